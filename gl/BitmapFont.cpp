@@ -6,7 +6,7 @@
 
 #include "platform/FontRasterizer.h"
 #include "platform/Platform.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 namespace tavoFramework {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gl/GL_FBOTexture.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 namespace tavoFramework {
 

@@ -4,7 +4,7 @@
 
 #include <cassert>
 
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 namespace tavoFramework {
 

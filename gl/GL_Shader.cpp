@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/Platform.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 namespace tavoFramework {
 

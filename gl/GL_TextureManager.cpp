@@ -8,7 +8,7 @@
 
 #include "gl/GL_MemTexture.h"
 #include "platform/Platform.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 namespace tavoFramework {
 

@@ -6,7 +6,7 @@
 #include "gl/FboStack.h"
 #include "gl/GL_TextureManager.h"
 #include "gl/ScreenQuad.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {

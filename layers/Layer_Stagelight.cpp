@@ -8,12 +8,11 @@
 #include "gl/GL_Texture.h"
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {
 
-bool Layer_Stagelight::startGate = false;
 
 namespace {
 

@@ -12,9 +12,9 @@ class Sync_Controller;
 
 class Layer_Stagelight : public Layer_Base {
 public:
-    // When true, load waits (polling every 100 ms, no time-out) until Control is pressed. Set by
-    // the program before loading; false unless set.
-    static bool startGate;
+    // With `startGate`, load waits (polling every 100 ms, no time-out) until Control is pressed:
+    // the build of the show that holds the loading picture until the presenter is ready.
+    explicit Layer_Stagelight(bool startGate = false) : startGate(startGate) {}
 
     // Always true. A missing flare picture is named in one WARNING and its quads are drawn
     // untextured.
@@ -34,6 +34,7 @@ public:
     float level() const { return musicLevel; }
 
 private:
+    bool startGate;
     GL_Texture* beam = nullptr;  // "flare1.png", borrowed from the texture manager; none when missing
     GL_Texture* glow = nullptr;  // "flare2.png", borrowed; none when missing
     Sync_Controller* intensity = nullptr;  // "stagelight"

@@ -16,7 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/SoundDecoder.h"
 #include "platform/SoundSpectrum.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 namespace tavoFramework {
 namespace sound {

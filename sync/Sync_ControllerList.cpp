@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 namespace tavoFramework {
 

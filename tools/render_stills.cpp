@@ -20,7 +20,7 @@
 #include "platform/OpenGL.h"
 #include "platform/Platform.h"
 #include "runtime/Demo.h"
-#include "runtime/ShowLayers.h"
+#include "show/ShowLayers.h"
 #include "sync/Sync_ControllerList.h"
 #include "tools/lib/ContentFiles.h"
 #include "tools/lib/PngImage.h"
@@ -85,8 +85,7 @@ int main(int argc, char** argv)
     controllers.loadFile("data\\demosynch.dat");
     demo.controllers = &controllers;
     demo.textures = new GL_TextureManager;
-    buildShowLayers(demo, width, height);
-    Layer_Stagelight::startGate = false;
+    buildShowLayers(demo, width, height, false);
     if (!demo.loadLayers(window.window)) {
         std::fprintf(stderr, "a layer did not load\n");
         return 1;

@@ -82,7 +82,6 @@ TEST_F(ShowFiles, TheSyncFileHoldsEveryControllerTheLayersReadWithKeys)
     const int stored = controllers.count();
 
     GL_TextureManager textures;
-    Layer_Stagelight::startGate = false;
     Layer_PP postprocessor(64, 64, 0);
     Layer_Stagelight stagelight;
     Layer_Prompter prompter;

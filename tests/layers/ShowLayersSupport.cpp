@@ -9,7 +9,7 @@
 
 #include "platform/OpenGL.h"
 #include "runtime/Demo.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 namespace tavoTest {
 

@@ -9,7 +9,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Sound.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 #include "tests/sound/DeviceTap.h"
 #include "tests/sound/Mp3Fixture.h"
 

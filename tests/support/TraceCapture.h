@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 namespace tavoTest {
 

@@ -1,5 +1,5 @@
 // Trace log: levels, output modes and the quit test.
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 #include <cstdarg>
 

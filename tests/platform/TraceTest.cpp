@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "runtime/Trace.h"
+#include "platform/Trace.h"
 
 namespace {
 

@@ -2,15 +2,14 @@
 // loading), the main loop, and the shut-down. The command line is ignored; the result is always 0.
 // TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
 #include "gl/GL_TextureManager.h"
-#include "layers/Layer_Stagelight.h"
 #include "platform/GL_Window.h"
 #include "platform/Launcher.h"
 #include "platform/Platform.h"
 #include "platform/Sound.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"
-#include "runtime/ShowLayers.h"
-#include "runtime/Trace.h"
+#include "show/ShowLayers.h"
+#include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"
 
 using namespace tavoFramework;
@@ -46,9 +45,7 @@ void playShow(Demo& demo, const LauncherResult& launch)
     controllers->loadFile("data\\demosynch.dat");
     demo.editor = nullptr;
 
-    buildShowLayers(demo, launch.width, launch.height);
-
-    Layer_Stagelight::startGate = TAVO_START_GATE != 0;
+    buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
     demo.loadLayers(demoWindow.window);
     demo.run(demoWindow.window);
 

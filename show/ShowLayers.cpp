@@ -1,5 +1,5 @@
 // The show's layer set and its schedule.
-#include "runtime/ShowLayers.h"
+#include "show/ShowLayers.h"
 
 #include "layers/Layer_DepthRenderer.h"
 #include "layers/Layer_PP.h"
@@ -9,10 +9,10 @@
 
 namespace tavoFramework {
 
-void buildShowLayers(Demo& demo, int width, int height)
+void buildShowLayers(Demo& demo, int width, int height, bool startGate)
 {
     demo.addLayer("postprocessor", new Layer_PP(width, height, 0));
-    demo.addLayer("stagelight", new Layer_Stagelight);
+    demo.addLayer("stagelight", new Layer_Stagelight(startGate));
     demo.addLayer("promptalong", new Layer_Prompter);
     depthRenderer = new Layer_DepthRenderer;
     demo.addLayer("depthPass", depthRenderer);
