@@ -1,5 +1,5 @@
-// Framebuffer textures: making the framebuffer objects behind the colour texture, binding the
-// texture like any other, and releasing it all.
+// Framebuffer textures: making the framebuffer objects behind the colour texture and releasing
+// it all; binding is the same as for any texture.
 #include "gl/GL_FBOTexture.h"
 
 #include <cassert>
@@ -45,17 +45,6 @@ void reportStatus(GLenum status, GLint width, GLint height)
 }
 
 }  // namespace
-
-void GL_FBOTexture::bind(GLenum unit)
-{
-    bindOnUnit(unit, textureId);
-    boundUnit = unit;
-}
-
-void GL_FBOTexture::unbind()
-{
-    unbindOnUnit(boundUnit);
-}
 
 // Besides the framebuffers and renderbuffers, the colour texture goes too: the object owns it and
 // nothing else deletes it. Names go back to their unmade values so a second release deletes nothing.

@@ -8,8 +8,6 @@ namespace tavoFramework {
 
 class GL_FBOTexture : public GL_Texture {
 public:
-    void bind(GLenum unit) override;
-    void unbind() override;
     void release() override;  // deletes the framebuffers, renderbuffers and the colour texture
 
     // Makes the GL objects: sample count 0 renders straight into the texture, any other count into
@@ -22,7 +20,6 @@ public:
     GLuint colorRenderbuffer = 0;        // only when multisampled
     GLuint depthStencilRenderbuffer = 0;
     GLuint resolveFramebuffer = noResolveFramebuffer;  // -1 when not multisampled
-    GLenum boundUnit = GL_TEXTURE0;
 };
 
 }  // namespace tavoFramework

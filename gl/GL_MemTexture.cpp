@@ -3,17 +3,6 @@
 
 namespace tavoFramework {
 
-void GL_MemTexture::bind(GLenum unit)
-{
-    bindOnUnit(unit, textureId);
-    boundUnit = unit;
-}
-
-void GL_MemTexture::unbind()
-{
-    unbindOnUnit(boundUnit);
-}
-
 // The name goes back to 0 so that a second release deletes nothing that GL has handed out again.
 void GL_MemTexture::release()
 {

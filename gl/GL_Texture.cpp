@@ -1,18 +1,19 @@
-// The unit handling every texture kind shares.
+// Binding and unbinding, shared by every texture kind.
 #include "gl/GL_Texture.h"
 
 namespace tavoFramework {
 
-void GL_Texture::bindOnUnit(GLenum unit, GLuint texture)
+void GL_Texture::bind(GLenum unit)
 {
     glEnable(GL_TEXTURE_2D);
     glActiveTexture(unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    boundUnit = unit;
 }
 
-void GL_Texture::unbindOnUnit(GLenum unit)
+void GL_Texture::unbind()
 {
-    glActiveTexture(unit);
+    glActiveTexture(boundUnit);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -10,21 +10,20 @@ class GL_Texture {
 public:
     virtual ~GL_Texture() {}  // deletes no GL object; the holder calls release first (or never)
 
-    virtual void bind(GLenum unit) = 0;
-    virtual void unbind() = 0;
+    // Enables 2D texturing before it switches units, so the enable lands on the unit active before
+    // the call; then binds textureId on `unit` and remembers the unit for unbind. Every kind of
+    // texture binds the same way.
+    void bind(GLenum unit);
+    // Binds no texture on the unit of the last bind, which is left active; 2D texturing stays as it was.
+    void unbind();
+    // Deletes the GL objects the texture owns; each kind owns different ones.
     virtual void release() = 0;
 
     GLuint textureId = 0;
     GLint width = 32;    // texels
     GLint height = 32;   // texels
     GLenum format = 0;   // GL_RGB or GL_RGBA once it holds an image
-
-protected:
-    // The GL side of bind and unbind, shared by every kind of texture. Binding enables 2D
-    // texturing before it switches units, so the enable lands on the unit active before the call;
-    // unbinding leaves `unit` active and 2D texturing as it was.
-    static void bindOnUnit(GLenum unit, GLuint texture);
-    static void unbindOnUnit(GLenum unit);
+    GLenum boundUnit = GL_TEXTURE0;  // unit given to the last bind
 };
 
 }  // namespace tavoFramework

@@ -59,6 +59,14 @@ GL_Texture* GL_TextureManager::getTexture(const char* name, GLint wrapS, GLint w
     return texture;
 }
 
+GL_Texture* GL_TextureManager::getRequiredTexture(const char* name, GLint wrapS, GLint wrapT, const char* module)
+{
+    GL_Texture* texture = getTexture(name, wrapS, wrapT);
+    if (!texture)
+        Trace::write(WARNING, module, "unable to load file: %s", name);
+    return texture;
+}
+
 bool GL_TextureManager::addTexture(const char* name, GL_Texture* texture)
 {
     GL_Texture*& held = textures[name];

@@ -22,6 +22,11 @@ public:
     // the next request). A later request with other wrap modes gets the first texture unchanged.
     GL_Texture* getTexture(const char* name, GLint wrapS, GLint wrapT);
 
+    // getTexture for a picture the caller needs: when it cannot be loaded, one WARNING in the
+    // caller's trace module (e.g. "stagelight") names the file, "unable to load file: <name>", and
+    // the result is null as from getTexture. The caller draws without the picture.
+    GL_Texture* getRequiredTexture(const char* name, GLint wrapS, GLint wrapT, const char* module);
+
     // Stores `texture` under `name` unless a texture is already there. True when the name already
     // held one (nothing changes), false when `texture` was stored (the manager then owns it).
     bool addTexture(const char* name, GL_Texture* texture);

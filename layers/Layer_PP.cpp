@@ -6,7 +6,6 @@
 #include "gl/FboStack.h"
 #include "gl/GL_TextureManager.h"
 #include "gl/ScreenQuad.h"
-#include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {
@@ -100,9 +99,7 @@ bool Layer_PP::load(GL_TextureManager* textures, Sync_ControllerList* controller
 
     postShader.create("postprocessor", vertexSource, fragmentSource);
 
-    distortion = textures->getTexture(distortionFile, GL_REPEAT, GL_REPEAT);
-    if (!distortion)
-        Trace::write(WARNING, module, "unable to load file: %s", distortionFile);
+    distortion = textures->getRequiredTexture(distortionFile, GL_REPEAT, GL_REPEAT, module);
 
     phase = 0;
 

@@ -56,12 +56,8 @@ bool Layer_Prompter::load(GL_TextureManager* textures, Sync_ControllerList* cont
     if (!dotsLoaded)
         Trace::write(WARNING, module, "unable to load file: %s", dotsFile);
 
-    lyrics = textures->getTexture(lyricsFile, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    if (!lyrics)
-        Trace::write(WARNING, module, "unable to load file: %s", lyricsFile);
-    pointPicture = textures->getTexture(pointFile, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    if (!pointPicture)
-        Trace::write(WARNING, module, "unable to load file: %s", pointFile);
+    lyrics = textures->getRequiredTexture(lyricsFile, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, module);
+    pointPicture = textures->getRequiredTexture(pointFile, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, module);
 
     pointSize = controllers->findOrCreate("Karaoke: Point Size");
     pointOffset = controllers->findOrCreate("Karaoke: Point Offset (Y)");

@@ -8,7 +8,6 @@
 #include "gl/GL_Texture.h"
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
-#include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {
@@ -83,12 +82,8 @@ void placeQuad(const Light& light)
 
 bool Layer_Stagelight::load(GL_TextureManager* textures, Sync_ControllerList* controllers)
 {
-    beam = textures->getTexture(beamFile, GL_REPEAT, GL_REPEAT);
-    if (!beam)
-        Trace::write(WARNING, module, "unable to load file: %s", beamFile);
-    glow = textures->getTexture(glowFile, GL_REPEAT, GL_REPEAT);
-    if (!glow)
-        Trace::write(WARNING, module, "unable to load file: %s", glowFile);
+    beam = textures->getRequiredTexture(beamFile, GL_REPEAT, GL_REPEAT, module);
+    glow = textures->getRequiredTexture(glowFile, GL_REPEAT, GL_REPEAT, module);
 
     intensity = controllers->findOrCreate("stagelight");
     swing = controllers->findOrCreate("rotate stagelight");

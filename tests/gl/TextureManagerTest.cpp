@@ -1,5 +1,6 @@
 // Image files decoded once and shared by name: pixels and sizes of RGB and RGBA pictures, the
-// warning for other pixel layouts, null entries for missing files, and addTexture.
+// warning for other pixel layouts, null entries for missing files, the warning for a missing
+// picture a user needs, and addTexture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gl/GL_MemTexture.h"
 #include "gl/GL_TextureManager.h"
@@ -194,6 +197,31 @@ TEST_F(TextureManagerTest, AMissingFileGivesNullSilentlyAndIsTriedAgainOnTheNext
     EXPECT_EQ(width, -7);
     EXPECT_EQ(manager.getTexture(systemName("junk.png").c_str(), GL_REPEAT, GL_REPEAT), nullptr);
     EXPECT_TRUE(trace.messages().empty());
+}
+
+TEST_F(TextureManagerTest, ARequiredPictureThatIsMissingIsNamedInOneWarningOfTheCallersModule)
+{
+    const std::vector<std::uint8_t> pixel = {10, 20, 30};
+    ASSERT_TRUE(writePng(path("there.png"), 1, 1, PNG_RGB, 8, pixel));
+    GL_TextureManager manager;
+    TraceCapture trace;
+
+    const std::string missing = systemName("missing.png");
+    EXPECT_EQ(manager.getRequiredTexture(missing.c_str(), GL_REPEAT, GL_REPEAT, "stagelight"), nullptr);
+    EXPECT_EQ(trace.messages(), std::vector<std::string>{"WARNING (stagelight): unable to load file: " + missing});
+
+    // Asked for again, by another user: tried again, and named again in that user's module.
+    EXPECT_EQ(manager.getRequiredTexture(missing.c_str(), GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, "promptalong"), nullptr);
+    EXPECT_EQ(trace.messages().size(), 2u);
+    EXPECT_EQ(trace.messages().back(), "WARNING (promptalong): unable to load file: " + missing);
+
+    // A picture that is there is the manager's one texture for its name, without a word.
+    const std::string there = systemName("there.png");
+    GL_Texture* texture = manager.getRequiredTexture(there.c_str(), GL_REPEAT, GL_REPEAT, "stagelight");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 1);
+    EXPECT_EQ(manager.getTexture(there.c_str(), GL_REPEAT, GL_REPEAT), texture);
+    EXPECT_EQ(trace.messages().size(), 2u);
 }
 
 TEST_F(TextureManagerTest, AddTextureFillsAnEmptyOrNullEntryButNeverReplaces)
