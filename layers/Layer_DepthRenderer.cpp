@@ -63,10 +63,14 @@ void Layer_DepthRenderer::update(const Demo_FrameTime& frameTime)
 
 void Layer_DepthRenderer::render()
 {
-    sceneShader = &depthShader;
+    // The depth program without blending: nearly transparent texels are discarded instead. The
+    // alpha reference and the lights' alphas keep their defaults, 0.
+    Scene_DrawSettings settings;
+    settings.shader = &depthShader;
+    settings.blendingAllowed = false;
+
     if (depthTarget)
         beginFbo(depthTarget);
-    sceneBlendingAllowed = false;
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -76,20 +80,15 @@ void Layer_DepthRenderer::render()
     glFogfv(GL_FOG_COLOR, fogColour);
     glFogf(GL_FOG_START, 10000.0f);
     glFogf(GL_FOG_END, 12000.0f);
-    sceneAlphaReference = 0.0f;
-    sceneLightDiffuseAlphaScale = 0.0f;
-    sceneLightSpecularAlpha = 0.0f;
 
     for (const Entry& entry : queue) {
         glClear(GL_DEPTH_BUFFER_BIT);
-        drawScene(entry.scene, entry.time);
+        drawScene(entry.scene, entry.time, settings);
     }
     queue.clear();
 
-    sceneBlendingAllowed = true;
     if (depthTarget)
         endFbo(depthTarget);
-    sceneShader = &defaultSceneShader;
 }
 
 void Layer_DepthRenderer::addScene(Scene* scene, float time)

@@ -8,25 +8,10 @@
 
 namespace tavoFramework {
 
-GL_Shader defaultSceneShader;
-GL_Shader* sceneShader = &defaultSceneShader;
-bool sceneBlendingAllowed = true;
-float sceneAlphaReference = 0.0f;
-float sceneLightDiffuseAlphaScale = 0.0f;
-float sceneLightSpecularAlpha = 0.0f;
-// -1 is GL's "no uniform": until a user sets them, the values go nowhere rather than into
-// whatever uniform of the current program sits at location 0.
-GLint sceneOpacityUniform = -1;
-GLint sceneThirdTextureUniform = -1;
-int scenePass = 2;
-
 namespace {
 
 constexpr float degreesToRadians = 0.017453292f;
 constexpr float fieldOfViewPi = 3.1415f;  // the fields of view are converted with this value of pi
-
-constexpr int opaquePass = 2;
-constexpr int translucentPass = 1;
 
 // Below this transparency a mesh counts as opaque; from the second value on it is translucent.
 // Meshes with an RGB first texture in between are drawn in neither pass.
@@ -61,11 +46,11 @@ GLenum firstTextureFormat(const Scene_Node& node)
     return node.meshBuffers->textures[0]->format;
 }
 
-// Whether a mesh node takes part in the current pass.
-bool passAccepts(const Scene_Node& node)
+// Whether a mesh node takes part in `pass`.
+bool passAccepts(const Scene_Node& node, Scene_Pass pass)
 {
     const float transparency = node.material->transparency;
-    if (scenePass == opaquePass)
+    if (pass == SCENE_PASS_OPAQUE)
         return transparency < opaqueTransparency && firstTextureFormat(node) == GL_RGB;
     return transparency >= translucentTransparency || firstTextureFormat(node) == GL_RGBA;
 }
@@ -83,10 +68,15 @@ void bindMeshTexture(GL_Texture* texture, GLenum unit)
     }
 }
 
-// The fixed-function pipeline (no program) has no uniforms to receive the value.
-void setSceneUniform(GLint location, float value)
+GLuint programOf(const Scene_DrawSettings& settings)
 {
-    if (sceneShader->program != 0)
+    return settings.shader ? settings.shader->program : 0;
+}
+
+// The fixed-function pipeline (no program) has no uniforms to receive the value.
+void setSceneUniform(const Scene_DrawSettings& settings, GLint location, float value)
+{
+    if (programOf(settings) != 0)
         glUniform1f(location, value);
 }
 
@@ -105,7 +95,7 @@ void drawBufferSet(const GLuint* buffers, GLsizei indexCount)
 }
 
 // Textures, uniforms, material and geometry of a visible mesh node.
-void drawMesh(const Scene_Node& node, bool morphing, float frame)
+void drawMesh(const Scene_Node& node, bool morphing, float frame, Scene_Pass pass, const Scene_DrawSettings& settings)
 {
     const Scene_MeshBuffers& mesh = *node.meshBuffers;
     const Scene_Material& material = *node.material;
@@ -114,11 +104,11 @@ void drawMesh(const Scene_Node& node, bool morphing, float frame)
     bindMeshTexture(mesh.textures[0], GL_TEXTURE0);
     bindMeshTexture(mesh.textures[1], GL_TEXTURE1);
     bindMeshTexture(mesh.textures[2], GL_TEXTURE2);
-    setSceneUniform(sceneThirdTextureUniform, mesh.textures[2] ? 0.0f : 1.0f);
-    if (scenePass == translucentPass) {
-        if (sceneBlendingAllowed)
+    setSceneUniform(settings, settings.thirdTextureUniform, mesh.textures[2] ? 0.0f : 1.0f);
+    if (pass == SCENE_PASS_TRANSLUCENT) {
+        if (settings.blendingAllowed)
             glEnable(GL_BLEND);
-        setSceneUniform(sceneOpacityUniform, firstTextureFormat(node) == GL_RGBA ? 1.0f : opacity);
+        setSceneUniform(settings, settings.opacityUniform, firstTextureFormat(node) == GL_RGBA ? 1.0f : opacity);
     }
     glActiveTexture(GL_TEXTURE0);
 
@@ -142,11 +132,11 @@ void drawMesh(const Scene_Node& node, bool morphing, float frame)
     }
 }
 
-void setLight(GLenum light, const Scene_LightKey& key)
+void setLight(GLenum light, const Scene_LightKey& key, const Scene_DrawSettings& settings)
 {
     const float position[4] = {key.position[0], key.position[1], key.position[2], 1.0f};
-    const float diffuse[4] = {key.colour[0], key.colour[1], key.colour[2], sceneLightDiffuseAlphaScale * key.intensity};
-    const float specular[4] = {0.0f, 0.0f, 0.0f, sceneLightSpecularAlpha};
+    const float diffuse[4] = {key.colour[0], key.colour[1], key.colour[2], settings.lightDiffuseAlphaScale * key.intensity};
+    const float specular[4] = {0.0f, 0.0f, 0.0f, settings.lightSpecularAlpha};
     glLightfv(light, GL_POSITION, position);
     glLightfv(light, GL_DIFFUSE, diffuse);
     glLightfv(light, GL_SPECULAR, specular);
@@ -293,7 +283,7 @@ void nodeMatrix(const Scene_NodeKey& pose, float matrix[16])
     matrix[15] = 1.0f;
 }
 
-void drawScene(Scene* scene, float time)
+void drawScene(Scene* scene, float time, const Scene_DrawSettings& settings)
 {
     const Scene_CameraKey camera = poseCamera(*scene, time);
     const float h = camera.fovH * fieldOfViewPi / 180.0f;
@@ -311,23 +301,21 @@ void drawScene(Scene* scene, float time)
 
     for (int light = 0; light < 2; ++light) {
         if (scene->lightKeyCounts[light] > 0)
-            setLight(GL_LIGHT0 + light, poseLight(*scene, light, time));
+            setLight(GL_LIGHT0 + light, poseLight(*scene, light, time), settings);
     }
 
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
-    glUseProgram(sceneShader->program);
+    glUseProgram(programOf(settings));
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 
-    scenePass = opaquePass;
-    drawNode(scene->root, time);
+    drawNode(scene->root, time, SCENE_PASS_OPAQUE, settings);
 
-    scenePass = translucentPass;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glAlphaFunc(GL_GREATER, sceneAlphaReference);
-    drawNode(scene->root, time);
+    glAlphaFunc(GL_GREATER, settings.alphaReference);
+    drawNode(scene->root, time, SCENE_PASS_TRANSLUCENT, settings);
 
     glDisable(GL_BLEND);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -342,7 +330,7 @@ void drawScene(Scene* scene, float time)
     glPopMatrix();
 }
 
-void drawNode(Scene_Node* node, float time)
+void drawNode(Scene_Node* node, float time, Scene_Pass pass, const Scene_DrawSettings& settings)
 {
     if (!node)
         return;
@@ -364,14 +352,14 @@ void drawNode(Scene_Node* node, float time)
         assert(node->material && node->meshBuffers && node->meshBuffers->textures[0] &&
                "a node with vertices needs a material, mesh buffers and a first texture");
         if (visible)
-            visible = passAccepts(*node);
+            visible = passAccepts(*node, pass);
         if (visible && node->indexCount > 0)
-            drawMesh(*node, morphing, time * sceneFramesPerSecond);
+            drawMesh(*node, morphing, time * sceneFramesPerSecond, pass, settings);
     }
 
     if (drawChildren) {
         for (std::uint32_t i = 0; i < node->childCount; ++i)
-            drawNode(node->children[i], time);
+            drawNode(node->children[i], time, pass, settings);
     }
     glPopMatrix();
 }

@@ -89,18 +89,28 @@ struct Scene {
     Scene_LightKey* lightKeys[2];     // one key per frame, frame 0 first
 };
 
-// ---- Program-wide drawing settings -------------------------------------------------------------
+// ---- Drawing settings ----------------------------------------------------------------------------
 
-// Never created, so its program is 0 and scene geometry falls back to the fixed-function pipeline.
-extern GL_Shader defaultSceneShader;
-extern GL_Shader* sceneShader;             // program used for all scene geometry; the default at start
-extern bool sceneBlendingAllowed;          // whether the translucent pass turns blending on; true at start
-extern float sceneAlphaReference;          // reference of the translucent pass's alpha function; 0
-extern float sceneLightDiffuseAlphaScale;  // multiplies a light's intensity into its diffuse alpha; 0
-extern float sceneLightSpecularAlpha;      // alpha of the lights' specular colour; 0
-extern GLint sceneOpacityUniform;          // uniform of sceneShader that takes a mesh's opacity; -1 none
-extern GLint sceneThirdTextureUniform;     // uniform set to 1 for a mesh without third texture, else 0; -1 none
-extern int scenePass;                      // 2 during the opaque pass, 1 during the translucent pass
+// How drawScene draws: the program for all scene geometry and the values it puts into GL state and
+// uniforms. The defaults draw with the fixed-function pipeline, blending allowed, alphas 0.
+struct Scene_DrawSettings {
+    const GL_Shader* shader = nullptr;    // borrowed; none, or one without a program (0): fixed-function
+    bool blendingAllowed = true;          // whether the translucent pass turns blending on
+    float alphaReference = 0.0f;          // reference of the translucent pass's alpha function
+    float lightDiffuseAlphaScale = 0.0f;  // multiplies a light's intensity into its diffuse alpha
+    float lightSpecularAlpha = 0.0f;      // alpha of the lights' specular colour
+    // Uniforms of `shader`: the opacity of a mesh, and 1 for a mesh without third texture (else 0).
+    // -1 is GL's "no uniform", so until a user sets them the values go nowhere rather than into
+    // whatever uniform of the program sits at location 0.
+    GLint opacityUniform = -1;
+    GLint thirdTextureUniform = -1;
+};
+
+// The two passes over a scene's tree, with their numbers.
+enum Scene_Pass : int {
+    SCENE_PASS_TRANSLUCENT = 1,  // meshes with some transparency, or an RGBA first texture; blended
+    SCENE_PASS_OPAQUE = 2,       // meshes without transparency and with an RGB first texture
+};
 
 // ---- Posing --------------------------------------------------------------------------------------
 
@@ -130,13 +140,14 @@ void nodeMatrix(const Scene_NodeKey& pose, float matrix[16]);
 
 // ---- Drawing -------------------------------------------------------------------------------------
 
-// Poses and draws the scene at show time `time` (seconds) with sceneShader: opaque meshes first,
+// Poses and draws the scene at show time `time` (seconds) as `settings` say: opaque meshes first,
 // translucent ones second. Leaves the projection set to the camera and the modelview to its view,
 // texture unit 0 active, no program current, depth testing and blending off.
-void drawScene(Scene* scene, float time);
+void drawScene(Scene* scene, float time, const Scene_DrawSettings& settings);
 
-// Draws one node and its subtree in the current pass (scenePass); nothing for a missing node.
-void drawNode(Scene_Node* node, float time);
+// Draws one node and its subtree in `pass`; nothing for a missing node. drawScene sets up the
+// arrays, program and blend function a pass draws with.
+void drawNode(Scene_Node* node, float time, Scene_Pass pass, const Scene_DrawSettings& settings);
 
 // ---- GL buffers ----------------------------------------------------------------------------------
 

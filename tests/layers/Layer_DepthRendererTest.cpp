@@ -168,9 +168,6 @@ TEST_F(DepthRendererTest, RenderClearsThenDrawsEachQueuedSceneOnceLaterOverEarli
     clearWindow(1);
     layer->render();
     EXPECT_EQ(readPixel(size / 2, size / 2), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
-
-    EXPECT_EQ(sceneShader, &defaultSceneShader);
-    EXPECT_TRUE(sceneBlendingAllowed);
 }
 
 TEST_F(DepthRendererTest, PosesEachSceneAtItsOwnTime)

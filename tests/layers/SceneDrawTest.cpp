@@ -1,5 +1,6 @@
-// Scene drawing on real OpenGL: camera and light state, the pass filter, visibility of subtrees,
-// the buffer set a morphing mesh is drawn from, and node transforms against GL's own.
+// Scene drawing on real OpenGL: camera and light state, the pass filter and drawing one pass,
+// visibility of subtrees, the buffer set a morphing mesh is drawn from, and node transforms
+// against GL's own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,11 +47,6 @@ protected:
 
     void TearDown() override
     {
-        sceneShader = &defaultSceneShader;
-        sceneOpacityUniform = -1;
-        sceneThirdTextureUniform = -1;
-        sceneLightDiffuseAlphaScale = 0;
-        sceneLightSpecularAlpha = 0;
         if (white)
             white->release();
     }
@@ -58,10 +54,11 @@ protected:
     void drawFresh(Scene_Builder& builder, float frame)
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawScene(builder.scene(), secondsOfFrame(frame));
+        drawScene(builder.scene(), secondsOfFrame(frame), settings);
     }
 
     tavoTest::GLTestContext context{size, size};
+    Scene_DrawSettings settings;  // the defaults unless a test says otherwise
     std::unique_ptr<GL_MemTexture> white;
 };
 
@@ -81,7 +78,7 @@ TEST_F(SceneDrawTest, LeavesTheCameraInTheMatricesAndItsOwnStateReset)
     ASSERT_TRUE(builder.setMesh(root, squareMesh(0, 0, -10, 1, white.get())));
     builder.createBuffers();
 
-    drawScene(builder.scene(), secondsOfFrame(0.5f));
+    drawScene(builder.scene(), secondsOfFrame(0.5f), settings);
 
     float projection[16];
     float modelview[16];
@@ -123,12 +120,12 @@ TEST_F(SceneDrawTest, KeyedLightsAreSetAndALightWithoutKeysIsLeftAlone)
     builder.addCameraKey(cameraAt(0, 0, 0));
     builder.addLightKey(0, {0, {0, 0, 0}, {1, 0, 0}, 2});
     builder.addLightKey(0, {0, {10, 0, -4}, {0, 1, 0}, 4});
-    sceneLightDiffuseAlphaScale = 0.5f;
-    sceneLightSpecularAlpha = 0.25f;
+    settings.lightDiffuseAlphaScale = 0.5f;
+    settings.lightSpecularAlpha = 0.25f;
     const float untouched[4] = {0.125f, 0.25f, 0.375f, 0.5f};
     glLightfv(GL_LIGHT1, GL_DIFFUSE, untouched);
 
-    drawScene(builder.scene(), secondsOfFrame(0.5f));
+    drawScene(builder.scene(), secondsOfFrame(0.5f), settings);
 
     float position[4], diffuse[4], specular[4], other[4];
     glGetLightfv(GL_LIGHT0, GL_POSITION, position);  // in eye space: the camera's view is identity
@@ -146,7 +143,7 @@ TEST_F(SceneDrawTest, KeyedLightsAreSetAndALightWithoutKeysIsLeftAlone)
     }
 
     // After the last key the light holds it.
-    drawScene(builder.scene(), 10.0f);
+    drawScene(builder.scene(), 10.0f, settings);
     glGetLightfv(GL_LIGHT0, GL_POSITION, position);
     EXPECT_NEAR(position[0], 10, 1e-5f);
 }
@@ -161,9 +158,9 @@ TEST_F(SceneDrawTest, PassFilterSortsMeshesByTransparencyAndFirstTextureFormat)
                       "uniform float opacity; uniform float noThird;\n"
                       "void main() { gl_FragColor = vec4(opacity, noThird, 1.0, 1.0); }");
     ASSERT_TRUE(passShader.usable);
-    sceneShader = &passShader;
-    sceneOpacityUniform = passShader.uniformLocation("opacity");
-    sceneThirdTextureUniform = passShader.uniformLocation("noThird");
+    settings.shader = &passShader;
+    settings.opacityUniform = passShader.uniformLocation("opacity");
+    settings.thirdTextureUniform = passShader.uniformLocation("noThird");
     std::unique_ptr<GL_MemTexture> rgba = makeTexture({255, 255, 255, 255}, 4);
 
     enum Drawn { NEITHER, OPAQUE, TRANSLUCENT };
@@ -196,8 +193,8 @@ TEST_F(SceneDrawTest, PassFilterSortsMeshesByTransparencyAndFirstTextureFormat)
         ASSERT_TRUE(builder.setMesh(builder.addNode(nullptr), mesh));
         builder.createBuffers();
         glUseProgram(passShader.program);
-        glUniform1f(sceneOpacityUniform, 0.25f);
-        glUniform1f(sceneThirdTextureUniform, 0.5f);
+        glUniform1f(settings.opacityUniform, 0.25f);
+        glUniform1f(settings.thirdTextureUniform, 0.5f);
         glUseProgram(0);
 
         drawFresh(builder, 0);
@@ -209,6 +206,42 @@ TEST_F(SceneDrawTest, PassFilterSortsMeshesByTransparencyAndFirstTextureFormat)
         }
         builder.releaseBuffers();
     }
+    rgba->release();
+}
+
+// drawNode draws the meshes of the pass it is given, and hands that pass down the tree.
+TEST_F(SceneDrawTest, DrawNodeDrawsOnlyTheMeshesOfTheGivenPass)
+{
+    std::unique_ptr<GL_MemTexture> rgba = makeTexture({255, 255, 255, 255}, 4);
+    Scene_Builder builder;
+    builder.addCameraKey(cameraAt(0, 0, 0));
+    Scene_Node* opaque = builder.addNode(nullptr);
+    ASSERT_TRUE(builder.setMesh(opaque, squareMesh(-0.5f, 0, -1, 0.1f, white.get())));
+    Scene_Node* translucent = builder.addNode(opaque);
+    ASSERT_TRUE(builder.setMesh(translucent, squareMesh(0.5f, 0, -1, 0.1f, rgba.get())));
+    builder.createBuffers();
+    drawScene(builder.scene(), 0, settings);  // leaves the camera in the matrices
+
+    const struct {
+        Scene_Pass pass;
+        bool opaqueShown;
+        bool translucentShown;
+    } cases[] = {{SCENE_PASS_OPAQUE, true, false}, {SCENE_PASS_TRANSLUCENT, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pass);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        drawNode(builder.scene()->root, 0, c.pass, settings);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_BLEND);
+        EXPECT_EQ(lit(pixelOf(-0.5f), size / 2), c.opaqueShown);
+        EXPECT_EQ(lit(pixelOf(0.5f), size / 2), c.translucentShown);
+    }
+    builder.releaseBuffers();
     rgba->release();
 }
 
