@@ -8,6 +8,7 @@
 #include "gl/GL_Texture.h"
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
+#include "platform/Platform.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {
@@ -89,9 +90,10 @@ bool Layer_Stagelight::load(GL_TextureManager* textures, Sync_ControllerList* co
     swing = controllers->findOrCreate("rotate stagelight");
     phaseRate = controllers->findOrCreate("change stagelight");
 
-    // Start gate: nothing else runs meanwhile; the loading picture stays on screen.
+    // Start gate: nothing else runs meanwhile; the loading picture stays on screen. A quit request
+    // opens it too, and the main loop then ends at its first message.
     if (startGate) {
-        while (platform::asyncKeyState(VK_CONTROL) == 0)
+        while (platform::asyncKeyState(VK_CONTROL) == 0 && !platform::quitRequested())
             platform::sleepMs(100);
     }
     return true;

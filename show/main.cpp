@@ -1,5 +1,7 @@
-// Entry point of the show: start-up in order (trace, launcher, window, sound, controllers, layers,
-// loading), the main loop, and the shut-down. The command line is ignored; the result is always 0.
+// Entry point of the show: start-up in order (resources, trace, launcher, window, sound,
+// controllers, layers, loading), the main loop, and the shut-down. The command line is ignored.
+// The result is 0, also after SIGTERM or SIGINT, which take the normal shut-down from any state;
+// it is 1 only when there is no resources folder or no display.
 // TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
 #include <memory>
 
@@ -60,20 +62,27 @@ int main(int, char**)
 {
     Demo& demo = Demo::instance();
 
-    platform::setWorkingDirectory(".\\resources\\");
+    platform::catchQuitSignals();
+    if (!platform::enterResourceFolder())
+        return 1;
     Trace::maxLevel = INFO;
     Trace::outputMode = TRACE_DEBUGGER;
     Trace::write(INFO, "trace", "Trace started");
     Trace::quitLevel = ERROR;
     Trace::write(INFO, "trace", "Enabled quit on trace level: %d", static_cast<int>(Trace::quitLevel));
 
+    if (!platform::openDisplay())
+        return 1;
     const LauncherResult launch = Launcher::show();
-    if (launch.cancelled)
+    // A quit signal in the launcher skips the show, but not the shut-down below.
+    const bool quitSignalled = platform::quitRequested();
+    if (launch.cancelled && !quitSignalled)
         return 0;
+    const bool play = !launch.cancelled && !quitSignalled;
 
     // Without a window and its GL context nothing can be drawn: the show then ends at once, as it
     // does after its main loop (the window reports why on standard error).
-    if (demoWindow.create("oru", launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
+    if (play && demoWindow.create("oru", launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
         playShow(demo, launch);
 
     demo.setState(DEMO_QUIT);
