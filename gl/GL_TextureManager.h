@@ -30,9 +30,12 @@ private:
     std::map<std::string, GL_Texture*> textures;
 };
 
-// Decodes an image file through DevIL. On success the caller owns `pixels` (delete[]); rows
-// come top row first for PNG files, bytes exactly as decoded. On failure the out-values are
-// untouched and false is returned.
+// Decodes a PNG file through DevIL. On success the caller owns `pixels` (delete[]); rows come
+// top row first, bytes exactly as decoded. On failure the out-values are untouched and false is
+// returned: silently for a file that is not there (the caller names it), otherwise with one
+// WARNING naming the file and why (unreadable, not a PNG, chunks that do not fit the file or fail
+// their CRC, a picture too large, data that does not decode). Takes bounded time and memory
+// whatever the file holds.
 bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel);
 
 }  // namespace tavoFramework

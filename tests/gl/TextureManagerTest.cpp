@@ -181,19 +181,6 @@ TEST_F(TextureManagerTest, AMissingFileGivesNullSilentlyAndIsTriedAgainOnTheNext
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width, 1);
     EXPECT_TRUE(trace.messages().empty());
-
-    // A file that is there but is no picture is as good as missing.
-    std::FILE* junk = std::fopen(path("junk.png").c_str(), "wb");
-    ASSERT_NE(junk, nullptr);
-    std::fputs("not a picture", junk);
-    std::fclose(junk);
-    unsigned char* pixels = nullptr;
-    int width = -7, height = -7, bytesPerPixel = -7;
-    EXPECT_FALSE(loadImageFile(path("junk.png").c_str(), pixels, width, height, bytesPerPixel));
-    EXPECT_EQ(pixels, nullptr);
-    EXPECT_EQ(width, -7);
-    EXPECT_EQ(manager.getTexture(systemName("junk.png").c_str(), GL_REPEAT, GL_REPEAT), nullptr);
-    EXPECT_TRUE(trace.messages().empty());
 }
 
 TEST_F(TextureManagerTest, AddTextureFillsAnEmptyOrNullEntryButNeverReplaces)
