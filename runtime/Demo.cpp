@@ -11,6 +11,7 @@
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
 #include "platform/Sound.h"
+#include "platform/Trace.h"
 #include "runtime/Layer_Base.h"
 #include "runtime/MusicTrack.h"
 #include "sync/Sync_ControllerList.h"
@@ -90,6 +91,9 @@ bool Demo::loadLayers(WindowHandle window)
 {
     platform::debugPrintf("at load time: %d\n", static_cast<int>(registry.size()));
     loadingScreen.picture = textures ? textures->getTexture(loadingPicture, GL_REPEAT, GL_REPEAT) : nullptr;
+    if (textures && !loadingScreen.picture)
+        Trace::write(WARNING, "loading", "unable to load file: %s (a PNG picture); the loading frames stay black",
+                     loadingPicture);
     bool success = true;
     platform::setCursorPosition(0, 0);
     platform::showCursor(false);

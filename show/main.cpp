@@ -1,6 +1,10 @@
 // Entry point of the show: start-up in order (trace, launcher, window, sound, controllers, layers,
 // loading), the main loop, and the shut-down. The command line is ignored; the result is always 0.
 // TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "gl/GL_TextureManager.h"
 #include "platform/GL_Window.h"
 #include "platform/Launcher.h"
@@ -22,6 +26,22 @@ GL_Window demoWindow;
 constexpr float pictureAspect = 1.77f;
 constexpr float minimumSoundVersion = 3.75f;
 
+// Reads the show's controllers. The list's reader names a damaged file itself; a file that cannot
+// be opened is named here, with the reason, since the whole show then runs without its keys.
+void loadSyncFile(Sync_ControllerList& controllers)
+{
+    const char* const name = "data\\demosynch.dat";
+    errno = 0;
+    std::FILE* file = platform::openFile(name, "rb");
+    if (!file) {
+        Trace::write(WARNING, "syncFile", "unable to load file: %s (%s): expected the show's controllers there; every controller starts at 0",
+                     name, std::strerror(errno));
+        return;
+    }
+    std::fclose(file);
+    controllers.loadFile(name);
+}
+
 // Steps from opening the music to stopping it: everything that needs the demo window's context.
 void playShow(Demo& demo, const LauncherResult& launch)
 {
@@ -42,7 +62,7 @@ void playShow(Demo& demo, const LauncherResult& launch)
     demo.music = &music;
     demo.textures = new GL_TextureManager;
     demo.controllers = controllers;
-    controllers->loadFile("data\\demosynch.dat");
+    loadSyncFile(*controllers);
     demo.editor = nullptr;
 
     buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
