@@ -120,10 +120,7 @@ bool readImageFile(const char* name, std::vector<unsigned char>& bytes, bool& mi
 
 bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel)
 {
-    // The file is read whole and its chunks checked before the decoder sees it, so the decoder
-    // works on a buffer of known size whose structure fits it: whatever the bytes, decoding takes
-    // bounded time and memory. A missing file is the caller's to report; any other refusal is
-    // reported here, once, with its reason.
+    // A missing file is the caller's to report; any other refusal is reported here, once.
     std::vector<unsigned char> bytes;
     bool missing = false;
     std::string problem;
@@ -132,8 +129,17 @@ bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& he
             Trace::write(WARNING, module, "%s is not loaded: %s", path, problem.c_str());
         return false;
     }
-    if (!checkPngStructure(bytes.data(), bytes.size(), problem)) {
-        Trace::write(WARNING, module, "%s is not loaded: %s", path, problem.c_str());
+    return decodeImage(bytes.data(), bytes.size(), path, pixels, width, height, bytesPerPixel);
+}
+
+bool decodeImage(const unsigned char* bytes, std::size_t size, const char* name, unsigned char*& pixels, int& width,
+                 int& height, int& bytesPerPixel)
+{
+    // The chunks are checked before the decoder sees them, and the decoder works on a buffer of
+    // known size whose structure fits it: whatever the bytes, decoding takes bounded time and memory.
+    std::string problem;
+    if (!checkPngStructure(bytes, size, problem)) {
+        Trace::write(WARNING, module, "%s is not loaded: %s", name, problem.c_str());
         return false;
     }
 
@@ -145,7 +151,7 @@ bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& he
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    bool loaded = ilLoadL(IL_PNG, bytes.data(), static_cast<ILuint>(bytes.size())) == IL_TRUE;
+    bool loaded = ilLoadL(IL_PNG, bytes, static_cast<ILuint>(size)) == IL_TRUE;
 
     // The decoder's answers are outside data: a size that is not positive, or whose byte count
     // does not fit in memory, is refused like an undecodable file.
@@ -164,7 +170,7 @@ bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& he
         height = imageHeight;
         bytesPerPixel = imageBytesPerPixel;
     } else {
-        Trace::write(WARNING, module, "%s is not loaded: its picture data cannot be decoded", path);
+        Trace::write(WARNING, module, "%s is not loaded: its picture data cannot be decoded", name);
     }
 
     // The decoded copy is not needed once the pixels are ours.

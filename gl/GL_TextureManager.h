@@ -2,6 +2,7 @@
 // owns what it makes; users borrow pointers that stay valid until the manager is destroyed.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -37,5 +38,10 @@ private:
 // their CRC, a picture too large, data that does not decode). Takes bounded time and memory
 // whatever the file holds.
 bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel);
+
+// Decodes a PNG file held in memory (`size` bytes) as loadImageFile decodes the file it reads;
+// `name` names it in the WARNING of a refusal.
+bool decodeImage(const unsigned char* bytes, std::size_t size, const char* name, unsigned char*& pixels, int& width,
+                 int& height, int& bytesPerPixel);
 
 }  // namespace tavoFramework

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,16 @@ Bytes withHeader(const Bytes& png, std::uint32_t width, std::uint32_t height)
     return out;
 }
 
+// `png` with its image data (the IDAT after IHDR) replaced by `data` in a chunk of correct CRC.
+Bytes withImageData(const Bytes& png, const Bytes& data)
+{
+    Bytes out(png.begin(), png.begin() + ihdrEnd);
+    const Bytes idat = chunk("IDAT", data);
+    out.insert(out.end(), idat.begin(), idat.end());
+    out.insert(out.end(), png.end() - 12, png.end());  // IEND
+    return out;
+}
+
 class DamagedPngTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -170,6 +181,10 @@ TEST_F(DamagedPngTest, EachDamagedFileIsRefusedWithOneWarningNamingItAndTheFault
         {"more-than-its-data.png", withHeader(good, 8000, 8000), "cannot hold a picture of 8000 x 8000 pixels"},
         {"no-idat.png", [&] { Bytes b = cut(good, ihdrEnd); Bytes end = chunk("IEND", {}); b.insert(b.end(), end.begin(), end.end()); return b; }(),
          "it has no image data (no IDAT chunk)"},
+        // Whole chunks with correct CRCs around image data that does not decode.
+        {"bad-deflate.png", withImageData(good, Bytes(200, 0xFF)), "its picture data cannot be decoded"},
+        {"deflate-cut-short.png", withImageData(good, Bytes(good.begin() + idatAt() + 8, good.begin() + idatAt() + 108)),
+         "its picture data cannot be decoded"},
         {"after-iend.png", afterIend, nullptr},
     };
 
@@ -202,6 +217,28 @@ TEST_F(DamagedPngTest, EachDamagedFileIsRefusedWithOneWarningNamingItAndTheFault
         EXPECT_EQ(messages[0].rfind("WARNING (textureManager): " + path + " is not loaded: ", 0), 0u) << messages[0];
         EXPECT_NE(messages[0].find(c.fault), std::string::npos) << messages[0];
     }
+}
+
+TEST_F(DamagedPngTest, ABufferDecodesAsTheFileWould)
+{
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0, bytesPerPixel = 0;
+    TraceCapture trace;
+    ASSERT_TRUE(decodeImage(good.data(), good.size(), "good", pixels, width, height, bytesPerPixel));
+    const std::unique_ptr<unsigned char[]> owned(pixels);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(bytesPerPixel, 3);
+    EXPECT_EQ(pixels[0], 0x5A);
+
+    const Bytes damaged = withLength(good, idatAt(), 4000);
+    unsigned char* none = nullptr;
+    EXPECT_FALSE(decodeImage(damaged.data(), damaged.size(), "in memory", none, width, height, bytesPerPixel));
+    EXPECT_EQ(none, nullptr);
+    const std::vector<std::string> messages = trace.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("WARNING (textureManager): in memory is not loaded: chunk IDAT at byte 33 claims 4000", 0), 0u)
+        << messages[0];
 }
 
 TEST_F(DamagedPngTest, TheManagerGivesNoTextureForADamagedFileAndTriesItAgainLater)
