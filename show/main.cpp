@@ -34,7 +34,8 @@ void loadSyncFile(Sync_ControllerList& controllers)
     errno = 0;
     std::FILE* file = platform::openFile(name, "rb");
     if (!file) {
-        Trace::write(WARNING, "syncFile", "unable to load file: %s (%s): expected the show's controllers there; every controller starts at 0",
+        Trace::write(WARNING, "syncFile",
+                     "unable to load file: %s (%s): expected the show's controllers there; every controller starts at 0",
                      name, std::strerror(errno));
         return;
     }

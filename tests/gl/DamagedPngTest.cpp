@@ -27,6 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t signatureBytes = 8;
 constexpr std::size_t ihdrEnd = signatureBytes + 12 + 13;  // the first chunk after IHDR starts here
+constexpr std::size_t idatAt = ihdrEnd;                     // in a picture from writePng: its one IDAT
 
 void putBigEndian32(std::uint8_t* at, std::uint32_t value)
 {
@@ -77,9 +78,6 @@ bool writeFile(const std::string& path, const Bytes& bytes)
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
-
-// Where the chunk after IHDR (the IDAT of a picture from writePng) starts, and its length field.
-std::size_t idatAt() { return ihdrEnd; }
 
 Bytes withLength(Bytes png, std::size_t chunkAt, std::uint32_t length)
 {
@@ -149,7 +147,7 @@ TEST_F(DamagedPngTest, EachDamagedFileIsRefusedWithOneWarningNamingItAndTheFault
     const Bytes text = chunk("tEXt", Bytes{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'});
     const std::size_t iendAt = good.size() - 12;
     Bytes badCrc = good;
-    badCrc[idatAt() + 8] ^= 0x01;  // first data byte of IDAT
+    badCrc[idatAt + 8] ^= 0x01;  // first data byte of IDAT
     Bytes afterIend = good;
     afterIend.push_back(0);  // bytes after IEND are no part of the picture: still loads
 
@@ -159,31 +157,33 @@ TEST_F(DamagedPngTest, EachDamagedFileIsRefusedWithOneWarningNamingItAndTheFault
         const char* fault;  // nullptr: the file loads
     } cases[] = {
         // The faults that made the decoder spin: a length running past the end of the file.
-        {"text-past-end.png", withLength(inserted(good, ihdrEnd, text), ihdrEnd, 1000), "chunk tEXt at byte 33 claims 1000 data bytes, but only"},
-        {"idat-past-end.png", withLength(good, idatAt(), 4000), "chunk IDAT at byte 33 claims 4000 data bytes, but only"},
-        {"idat-huge.png", withLength(good, idatAt(), 0x7FFFFFFFu), "chunk IDAT at byte 33 claims 2147483647 data bytes"},
-        {"idat-beyond-png.png", withLength(good, idatAt(), 0xFFFFFFFFu), "chunk IDAT at byte 33 claims 4294967295 data bytes"},
-        {"private-huge.png", withLength(inserted(good, ihdrEnd, chunk("prVt", {1, 2})), ihdrEnd, 0x7FFFFFF0u), "chunk prVt at byte 33 claims"},
+        {"text-past-end.png", withLength(inserted(good, ihdrEnd, text), ihdrEnd, 1000),
+         "chunk tEXt at byte 33 claims 1000 data bytes, but only"},
+        {"idat-past-end.png", withLength(good, idatAt, 4000), "chunk IDAT at byte 33 claims 4000 data bytes, but only"},
+        {"idat-huge.png", withLength(good, idatAt, 0x7FFFFFFFu), "chunk IDAT at byte 33 claims 2147483647 data bytes"},
+        {"idat-beyond-png.png", withLength(good, idatAt, 0xFFFFFFFFu), "chunk IDAT at byte 33 claims 4294967295 data bytes"},
+        {"private-huge.png", withLength(inserted(good, ihdrEnd, chunk("prVt", {1, 2})), ihdrEnd, 0x7FFFFFF0u),
+         "chunk prVt at byte 33 claims 2147483632 data bytes"},
         {"iend-past-end.png", withLength(good, iendAt, 16), "chunk IEND at byte"},
         // Broken checks and cut files.
         {"bad-crc.png", badCrc, "chunk IDAT at byte 33 fails its CRC check"},
-        {"cut-in-idat.png", cut(good, idatAt() + 20), "chunk IDAT at byte 33 claims"},
-        {"cut-in-chunk-header.png", cut(good, idatAt() + 6), "it ends inside the chunk at byte 33"},
+        {"cut-in-idat.png", cut(good, idatAt + 20), "chunk IDAT at byte 33 claims"},
+        {"cut-in-chunk-header.png", cut(good, idatAt + 6), "it ends inside the chunk at byte 33"},
         {"cut-before-iend.png", cut(good, iendAt), "without an IEND chunk"},
         {"cut-after-signature.png", cut(good, signatureBytes), "it ends at byte 8 without an IEND chunk"},
         {"cut-in-signature.png", cut(good, 5), "it is not a PNG file (no PNG signature)"},
         {"empty.png", {}, "it is not a PNG file (no PNG signature)"},
         {"junk.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}, "it is not a PNG file (no PNG signature)"},
         // Headers that do not fit the file or the memory a picture may take.
-        {"no-ihdr.png", inserted(cut(good, signatureBytes), signatureBytes, chunk("IEND", {})), "it does not begin with a 13-byte IHDR chunk"},
+        {"no-ihdr.png", inserted(cut(good, signatureBytes), signatureBytes, chunk("IEND", {})),
+         "it does not begin with a 13-byte IHDR chunk"},
         {"bad-type.png", inserted(good, ihdrEnd, chunk("t#Xt", {})), "the chunk at byte 33 has no valid type"},
         {"giant.png", withHeader(good, 100000, 100000), "its picture of 100000 x 100000 pixels is larger than"},
         {"more-than-its-data.png", withHeader(good, 8000, 8000), "cannot hold a picture of 8000 x 8000 pixels"},
-        {"no-idat.png", [&] { Bytes b = cut(good, ihdrEnd); Bytes end = chunk("IEND", {}); b.insert(b.end(), end.begin(), end.end()); return b; }(),
-         "it has no image data (no IDAT chunk)"},
+        {"no-idat.png", inserted(cut(good, ihdrEnd), ihdrEnd, chunk("IEND", {})), "it has no image data (no IDAT chunk)"},
         // Whole chunks with correct CRCs around image data that does not decode.
         {"bad-deflate.png", withImageData(good, Bytes(200, 0xFF)), "its picture data cannot be decoded"},
-        {"deflate-cut-short.png", withImageData(good, Bytes(good.begin() + idatAt() + 8, good.begin() + idatAt() + 108)),
+        {"deflate-cut-short.png", withImageData(good, Bytes(good.begin() + idatAt + 8, good.begin() + idatAt + 108)),
          "its picture data cannot be decoded"},
         {"after-iend.png", afterIend, nullptr},
     };
@@ -231,7 +231,7 @@ TEST_F(DamagedPngTest, ABufferDecodesAsTheFileWould)
     EXPECT_EQ(bytesPerPixel, 3);
     EXPECT_EQ(pixels[0], 0x5A);
 
-    const Bytes damaged = withLength(good, idatAt(), 4000);
+    const Bytes damaged = withLength(good, idatAt, 4000);
     unsigned char* none = nullptr;
     EXPECT_FALSE(decodeImage(damaged.data(), damaged.size(), "in memory", none, width, height, bytesPerPixel));
     EXPECT_EQ(none, nullptr);
@@ -244,7 +244,7 @@ TEST_F(DamagedPngTest, ABufferDecodesAsTheFileWould)
 TEST_F(DamagedPngTest, TheManagerGivesNoTextureForADamagedFileAndTriesItAgainLater)
 {
     const std::string path = folder + "/flare1.png";
-    ASSERT_TRUE(writeFile(path, withLength(good, idatAt(), 4000)));
+    ASSERT_TRUE(writeFile(path, withLength(good, idatAt, 4000)));
     TraceCapture trace;
     GL_TextureManager manager;
     EXPECT_EQ(manager.getTexture(path.c_str(), GL_REPEAT, GL_REPEAT), nullptr);
