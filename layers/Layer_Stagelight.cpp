@@ -135,6 +135,11 @@ void Layer_Stagelight::render()
     glTranslatef(0.0f, 0.5f, 0.0f);
     useTexture(beam);
 
+    // A quad without its picture would add a flat colour over a large part of the screen: the
+    // beams or glows whose picture is missing or has no image are not drawn at all.
+    const bool drawBeams = beam && beam->textureId != 0;
+    const bool drawGlows = glow && glow->textureId != 0;
+
     lightPhase += phaseRate->value * frameDelta;
     const float p = lightPhase;
 
@@ -164,14 +169,16 @@ void Layer_Stagelight::render()
         glPushMatrix();
         glRotatef(angle, 0.0f, 0.0f, 1.0f);
         placeQuad(light);
-        drawLightQuad(beamHalfWidth);
+        if (drawBeams)
+            drawLightQuad(beamHalfWidth);
         useTexture(glow);
         glPopMatrix();
 
         // The glow keeps the light's place but not its swing.
         glColor3f(red * red, green * green, blue * blue);
         placeQuad(light);
-        drawLightQuad(glowHalfWidth);
+        if (drawGlows)
+            drawLightQuad(glowHalfWidth);
         glPopMatrix();
     }
 

@@ -3,6 +3,9 @@
 // The result is 0, also after SIGTERM or SIGINT, which take the normal shut-down from any state;
 // it is 1 only when there is no resources folder or no display.
 // TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "gl/GL_TextureManager.h"
@@ -10,10 +13,10 @@
 #include "platform/Launcher.h"
 #include "platform/Platform.h"
 #include "platform/Sound.h"
+#include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"
 #include "show/ShowLayers.h"
-#include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"
 
 using namespace tavoFramework;
@@ -25,6 +28,23 @@ GL_Window demoWindow;
 
 constexpr float pictureAspect = 1.77f;
 constexpr float minimumSoundVersion = 3.75f;
+
+// Reads the show's controllers. The list's reader names a damaged file itself; a file that cannot
+// be opened is named here, with the reason, since the whole show then runs without its keys.
+void loadSyncFile(Sync_ControllerList& controllers)
+{
+    const char* const name = "data\\demosynch.dat";
+    errno = 0;
+    std::FILE* file = platform::openFile(name, "rb");
+    if (!file) {
+        Trace::write(WARNING, "syncFile",
+                     "unable to load file: %s (%s): expected the show's controllers there; every controller starts at 0",
+                     name, std::strerror(errno));
+        return;
+    }
+    std::fclose(file);
+    controllers.loadFile(name);
+}
 
 // Steps from opening the music to stopping it: everything that needs the demo window's context.
 void playShow(Demo& demo, const LauncherResult& launch)
@@ -46,7 +66,7 @@ void playShow(Demo& demo, const LauncherResult& launch)
     demo.setMusic(&music);
     demo.setTextures(std::make_unique<GL_TextureManager>());
     demo.setControllers(controllers);
-    controllers->loadFile("data\\demosynch.dat");
+    loadSyncFile(*controllers);
 
     buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
     demo.loadLayers(demoWindow.window);
