@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,46 @@ TEST_F(Sync_FileTest, WriteThenReadReproducesTheList)
     Sync_ControllerList loaded;
     ASSERT_TRUE(loaded.loadFile(path("list.dat").c_str()));
     expectSameControllers(list, loaded);
+}
+
+// Random editing as the editor does it (keys added on the curve, at a key's time, moved onto or
+// between neighbours, deleted, re-valued; interpolation modes chosen), with a save and a load into
+// an empty list after every few edits: what loads is what was saved, key for key and segment for
+// segment. Key times come from a coarse grid so that edits often meet a key's time exactly.
+TEST_F(Sync_FileTest, EditedListsLoadBackAsTheyWereSaved)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        auto gridTime = [&below] { return 0.25f * static_cast<float>(below(48) - 8); };
+        Sync_ControllerList list;
+        for (int edit = 1; edit <= 300; ++edit) {
+            Sync_Controller* c = list.findOrCreate(("controller " + std::to_string(below(4))).c_str());
+            const int keyCount = c->keyCount();
+            const int key = keyCount > 0 ? below(keyCount) : 0;
+            switch (below(7)) {
+            case 0:
+            case 1: c->addKey(gridTime(), static_cast<float>(below(101)) / 100.0f); break;
+            case 2: c->addKey(c->keyTime(key), 0.5f); break;  // exactly on a key (or on 0 without keys)
+            case 3: c->deleteKey(key); break;
+            case 4: c->moveKey(key, below(2) ? gridTime() : c->keyTime(key + (below(2) ? 1 : -1))); break;
+            case 5: c->setKeyValue(key, static_cast<float>(below(141) - 20) / 100.0f); break;
+            default:
+                if (c->segmentCount() > 0)
+                    c->segment(below(c->segmentCount())) = Sync_Segment{1 + below(4), 1 + below(7)};
+                break;
+            }
+            if (edit % 25 != 0)
+                continue;
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", edit " + std::to_string(edit));
+            ASSERT_TRUE(list.saveFile(path("edited.dat").c_str()));
+            Sync_ControllerList loaded;
+            ASSERT_TRUE(loaded.loadFile(path("edited.dat").c_str()));
+            expectSameControllers(list, loaded);
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 TEST_F(Sync_FileTest, ReadingIntoAFilledList)
@@ -428,17 +469,38 @@ TEST_F(Sync_FileTest, SaveThatRunsOutOfSpaceKeepsTheOldFile)
     EXPECT_NE(trace.find("WARNING ("), std::string::npos) << trace;
 }
 
-TEST_F(Sync_FileTest, OverlongNameIsNotWritten)
+// Lists the reader could not take back as they are; the key operations make none of them, but the
+// curve's vectors are open to direct changes.
+TEST_F(Sync_FileTest, ListsTheReaderCouldNotTakeBackAreNotWritten)
 {
+    const struct {
+        const char* what;
+        std::string name;
+        std::vector<Sync_Key> keys;
+        std::size_t segments;
+    } cases[] = {
+        {"a 513-byte name", std::string(512, 'x'), {}, 0},
+        {"a repeated key time", "repeat", {{0.0f, 0.1f}, {1.0f, 0.2f}, {1.0f, 0.3f}, {2.0f, 0.4f}}, 3},
+        {"keys out of order", "order", {{1.0f, 0.1f}, {0.0f, 0.2f}}, 1},
+        {"a key time that is not finite", "nan", {{0.0f, 0.1f}, {std::nanf(""), 0.2f}}, 1},
+        {"a segment missing", "segments", {{0.0f, 0.1f}, {1.0f, 0.2f}}, 0},
+        {"a segment too many", "segments", {{0.0f, 0.1f}}, 1},
+    };
     const std::string file = path("demosynch.dat");
     writeBytes(file, stagelightFile);
-    Sync_ControllerList list;
-    list.findOrCreate(std::string(512, 'x').c_str());
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(list.saveFile(file.c_str())) << "the reader could not take a 513-byte name back";
-    const std::string trace = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readBytes(file), stagelightFile);
-    EXPECT_NE(trace.find("WARNING ("), std::string::npos) << trace;
+    for (const auto& entry : cases) {
+        Sync_ControllerList list;
+        list.findOrCreate("fine")->addKey(1.0f, 1.0f);
+        Sync_Controller* c = list.findOrCreate(entry.name.c_str());
+        c->keys = entry.keys;
+        c->segments.assign(entry.segments, Sync_Segment{});
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(list.saveFile(file.c_str())) << entry.what;
+        const std::string trace = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readBytes(file), stagelightFile) << entry.what;
+        EXPECT_EQ(trace.rfind("WARNING (", 0), 0u) << entry.what << ": " << trace;
+        EXPECT_NE(trace.find(entry.name.substr(0, 40)), std::string::npos) << entry.what << ": " << trace;
+    }
 }
 
 }  // namespace
