@@ -122,13 +122,19 @@ void removeLeftovers(const std::string& path)
     ::closedir(dir);
 }
 
+// A new temporary name beside `path`, unique to this process and call.
+std::string temporaryName(const std::string& path)
+{
+    static unsigned serial = 0;
+    return path + TEMPORARY_MARK + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+}
+
 // Creates a new named temporary beside `path` for writing; -1 on failure, with the reason noted.
 int createNamedTemporary(const std::string& path, std::string& temporary, std::string* reason)
 {
-    // The name is unique to this process and call; O_EXCL never reuses a stray file.
-    static unsigned serial = 0;
+    // O_EXCL never reuses a stray file.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + TEMPORARY_MARK + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        temporary = temporaryName(path);
         const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0)
             return descriptor;
@@ -143,10 +149,9 @@ int createNamedTemporary(const std::string& path, std::string& temporary, std::s
 // (no /proc, or a file system that cannot link it).
 bool nameUnnamed(int descriptor, std::string& temporary, const std::string& path)
 {
-    static unsigned serial = 0;
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + TEMPORARY_MARK + std::to_string(::getpid()) + "-l" + std::to_string(serial++);
+        temporary = temporaryName(path);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST)

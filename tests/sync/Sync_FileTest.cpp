@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Trace.h"
@@ -443,6 +445,85 @@ TEST_F(Sync_FileTest, SaveIntoAnUnwritableFolderKeepsTheOldFile)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"demosynch.dat"});
     EXPECT_EQ(trace.rfind("WARNING (", 0), 0u) << trace;
     EXPECT_NE(trace.find(file), std::string::npos) << trace;
+    const char* why = std::strerror(immutableFolder >= 0 ? EPERM : EACCES);
+    EXPECT_NE(trace.find(why), std::string::npos) << "the system's reason, " << why << ": " << trace;
+}
+
+TEST_F(Sync_FileTest, SaveIntoAMissingFolderSaysWhy)
+{
+    const std::string file = path("missing/demosynch.dat");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(newContent().saveFile(file.c_str()));
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(trace.rfind("WARNING (", 0), 0u) << trace;
+    EXPECT_NE(trace.find(file), std::string::npos) << trace;
+    EXPECT_NE(trace.find(std::strerror(ENOENT)), std::string::npos) << trace;
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+// Saves killed at every stage (building, writing, flushing, renaming) leave no temporary once the
+// next save of the file has run, and the file is always one whole save or the other.
+TEST_F(Sync_FileTest, InterruptedSavesLeaveNothingBehind)
+{
+    const std::string file = path("demosynch.dat");
+    writeBytes(file, stagelightFile);
+    Sync_ControllerList large;
+    Sync_Controller* c = large.findOrCreate("large");
+    for (int i = 0; i < 250000; ++i)  // about 4 MB
+        c->addKey(static_cast<float>(i), 0.5f);
+
+    std::mt19937 random(7);
+    int killedWhileSaving = 0;
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                large.saveFile(file.c_str());
+        }
+        usleep(2000 + random() % 40000);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        killedWhileSaving += WIFSIGNALED(status) ? 1 : 0;
+    }
+    ASSERT_EQ(killedWhileSaving, 20);
+    const std::vector<std::string> beforeNextSave = folderEntries();
+
+    Sync_ControllerList small;
+    small.findOrCreate("small")->addKey(1.0f, 1.0f);
+    ASSERT_TRUE(small.saveFile(file.c_str()));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"demosynch.dat"})
+        << beforeNextSave.size() << " entries before the next save";
+    Sync_ControllerList loaded;
+    ASSERT_TRUE(loaded.loadFile(file.c_str()));
+    expectSameControllers(small, loaded);
+}
+
+// The next save removes the temporaries of its own file that dead processes left (a save killed
+// between naming its temporary and renaming it); those of running processes and of other files stay.
+TEST_F(Sync_FileTest, TemporariesOfDeadProcessesAreRemoved)
+{
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string deadOwner = std::to_string(dead);
+    const std::string running = std::to_string(getppid());
+    for (const std::string& name : {"demosynch.dat.tmp" + deadOwner + "-3", "demosynch.dat.tmp" + deadOwner + "-10",
+                                    "demosynch.dat.tmp" + running + "-1", "other.dat.tmp" + deadOwner + "-0",
+                                    "demosynch.dat.tmp" + deadOwner + "-x", std::string("demosynch.dat.tmp-5")})
+        writeBytes(path(name.c_str()), {1, 2, 3});
+
+    ASSERT_TRUE(newContent().saveFile(path("demosynch.dat").c_str()));
+    std::vector<std::string> entries = folderEntries();
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> expected = {"demosynch.dat", "demosynch.dat.tmp" + running + "-1",
+                                         "other.dat.tmp" + deadOwner + "-0", "demosynch.dat.tmp" + deadOwner + "-x",
+                                         "demosynch.dat.tmp-5"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
 }
 
 TEST_F(Sync_FileTest, SaveThatRunsOutOfSpaceKeepsTheOldFile)
@@ -467,6 +548,7 @@ TEST_F(Sync_FileTest, SaveThatRunsOutOfSpaceKeepsTheOldFile)
     EXPECT_EQ(readBytes(file), stagelightFile);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"demosynch.dat"}) << "no temporary file is left";
     EXPECT_NE(trace.find("WARNING ("), std::string::npos) << trace;
+    EXPECT_NE(trace.find(std::strerror(EFBIG)), std::string::npos) << "the system's reason: " << trace;
 }
 
 // Lists the reader could not take back as they are; the key operations make none of them, but the
