@@ -259,6 +259,8 @@ void Demo::run(WindowHandle window)
             started = true;
         }
         clock.tick(state == DEMO_PLAYING);
+        if (state == DEMO_PLAYING && stream)  // the music keeps to the clock: it started at accumulated 0
+            sound::followClock(stream, static_cast<int>(static_cast<double>(clock.accumulated) * 1000.0));
         const std::uint32_t timeMs = clock.showTimeMs();
         if (state == DEMO_PLAYING && controllers && keyHeldOrPressed(VK_RETURN))
             showLatency(timeMs);
