@@ -171,7 +171,8 @@ TEST_F(MainLoop, MusicStartsAtTheFirstFreePass)
     ASSERT_FALSE(folder.empty());
     const std::string file = folder + "/music.mp3";
     ASSERT_TRUE(writeMp3(file, tone(440.0, 3.0, 0.5)));
-    ASSERT_TRUE(sound::init(sound::SAMPLE_RATE, 32, 0));  // SDL's dummy device, as the show starts it
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that takes sound in real time, as a sound card does
+    ASSERT_TRUE(sound::init(sound::SAMPLE_RATE, 32, 0));
     sound::setBufferSize(2000);
     MusicTrack music;
     music.stream = sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
