@@ -229,6 +229,42 @@ TEST_F(Sync_FileTest, EditedListsLoadBackAsTheyWereSaved)
     }
 }
 
+// Whatever a stored file holds (repeated or descending key times, negative zero, settings of 0 or
+// out of range), the list it loads into saves, and that save loads back the same.
+TEST_F(Sync_FileTest, EveryLoadedListSavesAndLoadsBackTheSame)
+{
+    std::mt19937 random(99);
+    auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 60; ++round) {
+        Bytes file;
+        const int controllers = below(4);
+        appendU32(file, static_cast<std::uint32_t>(controllers));
+        for (int c = 0; c < controllers; ++c) {
+            appendName(file, "c" + std::to_string(below(3)));  // a name may repeat
+            const int keys = below(8);
+            appendU32(file, static_cast<std::uint32_t>(keys));
+            for (int k = 0; k < keys; ++k) {
+                appendF32(file, below(6) == 0 ? -0.0f : 0.5f * static_cast<float>(below(8) - 2));
+                appendF32(file, static_cast<float>(below(11)) / 10.0f);
+                if (k > 0) {
+                    appendU32(file, static_cast<std::uint32_t>(below(10) - 1));
+                    appendU32(file, static_cast<std::uint32_t>(below(10) - 1));
+                }
+            }
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        writeBytes(path("stored.dat"), file);
+        Sync_ControllerList list;
+        ASSERT_TRUE(list.loadFile(path("stored.dat").c_str()));
+        ASSERT_TRUE(list.saveFile(path("saved.dat").c_str()));
+        Sync_ControllerList loaded;
+        ASSERT_TRUE(loaded.loadFile(path("saved.dat").c_str()));
+        expectSameControllers(list, loaded);
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST_F(Sync_FileTest, ReadingIntoAFilledList)
 {
     Bytes file;
