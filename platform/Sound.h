@@ -1,7 +1,9 @@
 // The music player: one MP3 stream decoded by libmpg123, played through SDL audio, with the play
 // position as the listener hears it and a 512-band spectrum of the sound being heard. Its
-// operations follow, one to one, what the runtime asks of a sound library. All of them are called
-// from the main thread; the device's own thread only takes sound from the playing stream.
+// operations follow, one to one, what the runtime asks of a sound library, plus followClock, by
+// which the show clock (the master) keeps the music in step, and a stall of the output for tests.
+// All of them are called from the main thread; the device's own thread only takes sound from the
+// playing stream.
 #pragma once
 
 namespace tavoFramework {
