@@ -1,6 +1,7 @@
 // Entry point of the show: start-up in order (trace, launcher, window, sound, controllers, layers,
 // loading), the main loop, and the shut-down. The command line is ignored; the result is always 0.
-// TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
+// TAVO_START_GATE (1 or 0) is the one difference between the two show programs built from this
+// file; TAVO_EDITOR 1 makes the editor program: an editor attached, the launcher windowed at first.
 #include "gl/GL_TextureManager.h"
 #include "platform/GL_Window.h"
 #include "platform/Launcher.h"
@@ -8,6 +9,8 @@
 #include "platform/Sound.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"
+#include "editor/Sync_Editor.h"
+#include "show/ShowEditor.h"
 #include "show/ShowLayers.h"
 #include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"
@@ -19,6 +22,7 @@ namespace {
 // The demo window: closed until start-up opens it; its destructor closes it at exit if still open.
 GL_Window demoWindow;
 
+constexpr const char* windowTitle = "oru";
 constexpr float pictureAspect = 1.77f;
 constexpr float minimumSoundVersion = 3.75f;
 
@@ -43,7 +47,7 @@ void playShow(Demo& demo, const LauncherResult& launch)
     demo.textures = new GL_TextureManager;
     demo.controllers = controllers;
     controllers->loadFile("data\\demosynch.dat");
-    demo.editor = nullptr;
+    demo.editor = TAVO_EDITOR ? makeShowEditor(demo, music, windowTitle).release() : nullptr;
 
     buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
     demo.loadLayers(demoWindow.window);
@@ -66,13 +70,13 @@ int main(int, char**)
     Trace::quitLevel = ERROR;
     Trace::write(INFO, "trace", "Enabled quit on trace level: %d", static_cast<int>(Trace::quitLevel));
 
-    const LauncherResult launch = Launcher::show();
+    const LauncherResult launch = Launcher::show(TAVO_EDITOR == 0);
     if (launch.cancelled)
         return 0;
 
     // Without a window and its GL context nothing can be drawn: the show then ends at once, as it
     // does after its main loop (the window reports why on standard error).
-    if (demoWindow.create("oru", launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
+    if (demoWindow.create(windowTitle, launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
         playShow(demo, launch);
 
     demo.state = DEMO_QUIT;
