@@ -99,11 +99,12 @@ protected:
         return names;
     }
 
+    // Key times to the millisecond (times picked by the mouse carry float rounding).
     static std::vector<float> times(const Sync_Controller* controller)
     {
         std::vector<float> result;
         for (const Sync_Key& key : controller->keys)
-            result.push_back(key.time);
+            result.push_back(static_cast<float>(std::round(key.time * 1000.0) / 1000.0));
         return result;
     }
     static std::vector<float> values(const Sync_Controller* controller)
