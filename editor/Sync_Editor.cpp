@@ -75,31 +75,31 @@ const char* const helpLines[] = {
 
 Sync_ControllerList* controllersOf(Demo* demo)
 {
-    return demo->controllers;
+    return demo->controllers();
 }
 Demo_Clock& clockOf(Demo* demo)
 {
-    return demo->clock;
+    return demo->clock();
 }
 MusicTrack* musicOf(Demo* demo)
 {
-    return demo->music;
+    return demo->music();
 }
 void setStateOf(Demo* demo, DemoState state)
 {
-    demo->state = state;
+    demo->setState(state);
 }
 WindowHandle windowOf(Demo* demo)
 {
-    return demo->window;
+    return demo->window();
 }
 const std::vector<Demo_LayerEntry>& layersOf(Demo* demo)
 {
-    return demo->registry;
+    return demo->layers();
 }
 const std::vector<Demo_ScheduleEntry>& scheduleOf(Demo* demo)
 {
-    return demo->scheduleEntries;
+    return demo->scheduleEntries();
 }
 
 // Text in the font's face, or nothing without a font.
@@ -173,7 +173,7 @@ void Sync_Editor::init()
         std::string label = layers[i].name;
         std::string orders;
         for (const Demo_ScheduleEntry& entry : scheduleOf(demo))
-            if (entry.layer == layers[i].layer)
+            if (entry.layer == layers[i].layer.get())
                 orders += (orders.empty() ? "" : ", ") + std::to_string(entry.order);
         label += orders.empty() ? "  (not scheduled)" : "  @ " + orders;
         layerPanel.addItem(label, LAYER_ID_BASE + static_cast<std::int32_t>(i));

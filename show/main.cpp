@@ -2,6 +2,8 @@
 // loading), the main loop, and the shut-down. The command line is ignored; the result is always 0.
 // TAVO_START_GATE (1 or 0) is the one difference between the two show programs built from this
 // file; TAVO_EDITOR 1 makes the editor program: an editor attached, the launcher windowed at first.
+#include <memory>
+
 #include "gl/GL_TextureManager.h"
 #include "platform/GL_Window.h"
 #include "platform/Launcher.h"
@@ -43,11 +45,12 @@ void playShow(Demo& demo, const LauncherResult& launch)
 
     // The controller list lives until the process ends; the texture manager until the main loop's end.
     Sync_ControllerList* controllers = new Sync_ControllerList;
-    demo.music = &music;
-    demo.textures = new GL_TextureManager;
-    demo.controllers = controllers;
+    demo.setMusic(&music);
+    demo.setTextures(std::make_unique<GL_TextureManager>());
+    demo.setControllers(controllers);
     controllers->loadFile("data\\demosynch.dat");
-    demo.editor = TAVO_EDITOR ? makeShowEditor(demo, music, windowTitle).release() : nullptr;
+    if (TAVO_EDITOR)
+        demo.attachEditor(makeShowEditor(demo, music, windowTitle));
 
     buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
     demo.loadLayers(demoWindow.window);
@@ -79,7 +82,7 @@ int main(int, char**)
     if (demoWindow.create(windowTitle, launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
         playShow(demo, launch);
 
-    demo.state = DEMO_QUIT;
+    demo.setState(DEMO_QUIT);
     demoWindow.destroy();
     if (Trace::outputMode == TRACE_FILE && Trace::file) {
         std::fclose(Trace::file);

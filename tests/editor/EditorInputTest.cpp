@@ -130,7 +130,7 @@ TEST_F(EditorInput, DeleteWithTheRightButton)
 
 TEST_F(EditorInput, TabClickOnlySeeks)
 {
-    demo.state = DEMO_PLAYING;
+    demo.setState(DEMO_PLAYING);
     keyDown(VK_CONTROL);
     click(0.1f, STRIP);
     keyUp(VK_CONTROL);
@@ -138,8 +138,8 @@ TEST_F(EditorInput, TabClickOnlySeeks)
     keyDown(VK_TAB);
     move(0.943f, 0.89f);  // on the pause button
     send(WM_LBUTTONDOWN);
-    EXPECT_EQ(demo.state, DEMO_PLAYING) << "no button reacts";
-    EXPECT_NEAR(demo.clock.accumulated, 94.3f, 1e-3);
+    EXPECT_EQ(demo.state(), DEMO_PLAYING) << "no button reacts";
+    EXPECT_NEAR(demo.clock().accumulated, 94.3f, 1e-3);
     EXPECT_TRUE(editor->selection.empty());
     EXPECT_TRUE(editor->snapshots.empty());
 }
@@ -160,7 +160,7 @@ TEST_F(EditorInput, TransportButtons)
     };
     for (const auto& step : steps) {
         click(step.x, 0.89f);
-        EXPECT_EQ(demo.state, step.state) << step.name;
+        EXPECT_EQ(demo.state(), step.state) << step.name;
         EXPECT_EQ(editor->recordMode, step.recordMode) << step.name;
         EXPECT_EQ(editor->snapshots.size(), step.snapshots) << step.name;
     }
@@ -262,7 +262,7 @@ TEST_F(EditorInput, Panels)
 TEST_F(EditorInput, RecordModeAddsOneKeyPerSpacePress)
 {
     MusicTrack silent;  // no stream: the music's position is 0
-    demo.music = &silent;
+    demo.setMusic(&silent);
     editor->recordMode = true;
     const auto pushSpace = [](Uint32 type) {
         SDL_Event event{};
@@ -286,7 +286,7 @@ TEST_F(EditorInput, RecordModeAddsOneKeyPerSpacePress)
     pushSpace(SDL_KEYUP);
     editor->draw();
     EXPECT_EQ(a()->keyCount(), 4) << "no controller selected: nothing";
-    demo.music = nullptr;
+    demo.setMusic(nullptr);
 }
 
 TEST_F(EditorInput, KeyFlagsFollowKeyMessages)

@@ -38,7 +38,7 @@ protected:
         folder = pattern;
         ASSERT_TRUE(platform::setWorkingDirectory(folder.c_str()));
         std::filesystem::create_directory("data");
-        demo.controllers = &list;
+        demo.setControllers(&list);
     }
 
     void TearDown() override
