@@ -205,9 +205,12 @@ void Sync_Editor::shutdown()
     if (tornDown)
         return;
     tornDown = true;
-    for (const std::string& name : snapshots)
-        platform::deleteFile(name.c_str());
+    // A run leaves no snapshot behind: the saved sync file is what lasts.
+    for (const auto* names : {&snapshots, &undoneSnapshots})
+        for (const std::string& name : *names)
+            platform::deleteFile(name.c_str());
     snapshots.clear();
+    undoneSnapshots.clear();
     timeline.labelFont = nullptr;
     textFont.reset();
     clockFont.reset();
@@ -247,6 +250,7 @@ void Sync_Editor::undo()
     } else {
         setStatus("undo: %s is missing or damaged; nothing changed", name.c_str());
     }
+    undoneSnapshots.push_back(name);
     snapshots.pop_back();
     timeline.rebuild();
 }

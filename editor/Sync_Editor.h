@@ -59,7 +59,8 @@ public:
     void draw() override;
     // Keyboard and mouse editing; the viewport is read from GL at every call.
     void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Deletes the snapshot files still on the stack, the fonts and the button pictures.
+    // Deletes every snapshot file of this editor (on the stack or undone), the fonts and the
+    // button pictures.
     void shutdown() override;
 
     // Writes every controller to a new numbered, time-stamped file in the snapshot folder and
@@ -97,6 +98,7 @@ public:
     bool rangeSelecting = false;
     GL_TextureManager textures;              // the 14 button pictures
     std::vector<std::string> snapshots;      // snapshot file names, oldest first
+    std::vector<std::string> undoneSnapshots;  // files already read back by undo; deleted at tear-down too
 
     Sync_ListPanel menu;          // "WORKSPACE"
     Sync_ListPanel layerPanel;    // "LAYERS"

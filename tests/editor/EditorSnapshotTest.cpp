@@ -88,18 +88,16 @@ TEST_F(EditorSnapshots, NamesAreNumberedAndTimeStamped)
     EXPECT_EQ(snapshotFiles().size(), 2u);
 }
 
-TEST_F(EditorSnapshots, TearDownLeavesOnlyTheUndoneFiles)
+TEST_F(EditorSnapshots, TearDownDeletesEverySnapshotOfTheRun)
 {
     addKeyAt(0.15f);
     addKeyAt(0.25f);
     addKeyAt(0.45f);
     editor->undo();
-    ASSERT_EQ(snapshotFiles().size(), 3u);
+    ASSERT_EQ(snapshotFiles().size(), 3u) << "an undone snapshot stays on disk while the editor runs";
+    std::ofstream("editor/keep.dat") << "not the editor's";
     editor.reset();
-    const std::vector<std::string> left = snapshotFiles();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_NE(left[0].find("--" + std::to_string(Sync_Editor::snapshotCounter) + "--"), std::string::npos)
-        << "the newest, which was undone: " << left[0];
+    EXPECT_EQ(snapshotFiles(), std::vector<std::string>{"keep.dat"}) << "stacked and undone ones are gone";
 }
 
 TEST_F(EditorSnapshots, CtrlZ)
