@@ -262,9 +262,14 @@ void Sync_Timeline::recordRuler() const
         }
     }
 
+    // Five-second labels need room: below 0.035 of the screen per five seconds they would lie on top
+    // of each other (a zoomed-out show of half an hour would draw hundreds as one smear), so only
+    // the minute labels are drawn then.
+    const float fiveSecondsWide = 5.0f * static_cast<float>(unitsPerSecond) / static_cast<float>(windowEnd - windowStart);
+    const bool fiveSecondLabels = labelFont && fiveSecondsWide >= 0.035f;
     for (std::uint32_t t = firstSecond / 5 * 5; t <= lastSecond; t += 5) {
         const float x = timeToX(static_cast<float>(t));
-        if (labelFont && t % 60 != 0)
+        if (fiveSecondLabels && t % 60 != 0)
             printText(labelFont, x - 0.008f, 0.2f, 1, 1, 1, 1, "%d:%d", static_cast<int>(t / 60), static_cast<int>(t % 60));
         if (x > 0 && x < 1) {
             glColor3f(0.5f, 0, 0);
