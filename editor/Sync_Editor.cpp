@@ -304,7 +304,7 @@ void Sync_Editor::draw()
 {
     const Demo_Clock& clock = clockOf(demo);
     timeline.controller = selectedController;
-    timeline.rebuild();
+    timeline.rebuildIfChanged();
     timeline.selection = selection;
     timeline.selectedInterval = selectedInterval;
     timeline.currentTime = clock.offset + clock.accumulated;

@@ -109,8 +109,60 @@ void Sync_Timeline::visibleKeys(const Sync_Controller& shown, int& first, int& e
     end = static_cast<int>(endKey - begin);
 }
 
+namespace {
+
+// FNV-1a over the bytes of a controller's keys and segments, continued from `hash`.
+std::uint64_t hashKeys(const Sync_Controller* controller, std::uint64_t hash)
+{
+    if (!controller)
+        return hash;
+    const auto add = [&hash](const void* data, std::size_t size) {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    add(controller->keys.data(), controller->keys.size() * sizeof(Sync_Key));
+    add(controller->segments.data(), controller->segments.size() * sizeof(Sync_Segment));
+    const std::size_t counts[2] = {controller->keys.size(), controller->segments.size()};
+    add(counts, sizeof counts);
+    return hash;
+}
+
+}  // namespace
+
+bool Sync_Timeline::Inputs::operator==(const Inputs& other) const
+{
+    return controller == other.controller && reference == other.reference && keysHash == other.keysHash &&
+           windowStart == other.windowStart && windowEnd == other.windowEnd && totalUnits == other.totalUnits &&
+           unitsPerSecond == other.unitsPerSecond && labelFont == other.labelFont && waveform == other.waveform &&
+           waveformSize == other.waveformSize;
+}
+
+Sync_Timeline::Inputs Sync_Timeline::currentInputs() const
+{
+    Inputs inputs;
+    inputs.controller = controller;
+    inputs.reference = referenceController;
+    inputs.keysHash = hashKeys(referenceController, hashKeys(controller, 14695981039346656037ull));
+    inputs.windowStart = windowStart;
+    inputs.windowEnd = windowEnd;
+    inputs.totalUnits = totalUnits;
+    inputs.unitsPerSecond = unitsPerSecond;
+    inputs.labelFont = labelFont;
+    inputs.waveform = waveform.data();
+    inputs.waveformSize = waveform.size();
+    return inputs;
+}
+
+void Sync_Timeline::rebuildIfChanged()
+{
+    if (displayList == 0 || !glIsList(displayList) || !(currentInputs() == compiledInputs))
+        rebuild();
+}
+
 void Sync_Timeline::rebuild()
 {
+    compiledInputs = currentInputs();
     if (displayList != 0 && glIsList(displayList))
         glDeleteLists(displayList, 1);
     if (displayList == 0 || !glIsList(displayList))

@@ -36,6 +36,10 @@ public:
     // Recompiles the display list of waveform, keys, curve and ruler. Evaluates the shown
     // controller (its value, currentKey and changed are overwritten by the next frame's evaluation).
     void rebuild();
+    // rebuild, unless nothing the list shows changed since the latest one (same window, controllers,
+    // keys, segments and font). A compiled list per frame keeps the renderer's queued frames holding
+    // its data: about 90 MB more at 1280 x 720 on Mesa's software renderer.
+    void rebuildIfChanged();
     // Shows the units between range from and range to when they lie more than 0.005 of the screen
     // apart (and rebuilds); in every case the range highlight goes.
     void zoomToRange();
@@ -62,6 +66,20 @@ public:
     std::int32_t selectedInterval = -1;              // copy of the editor's selected interval
 
 private:
+    // What the display list was compiled from: rebuildIfChanged compares it.
+    struct Inputs {
+        const Sync_Controller* controller = nullptr;
+        const Sync_Controller* reference = nullptr;
+        std::uint64_t keysHash = 0;
+        std::uint32_t windowStart = 0, windowEnd = 0, totalUnits = 0, unitsPerSecond = 0;
+        const BitmapFont* labelFont = nullptr;
+        const std::uint32_t* waveform = nullptr;
+        std::size_t waveformSize = 0;
+        bool operator==(const Inputs& other) const;
+    };
+    Inputs currentInputs() const;
+    Inputs compiledInputs;
+
     // Signed sample of unit `u`, 0 beyond the waveform.
     int sample(std::uint32_t u) const;
     // The first and one-past-last key of `controller` whose time falls inside the window (keys

@@ -66,13 +66,15 @@ protected:
 
 TEST_F(EditorDraw, CurveBandShowsTheValue)
 {
+    // One editor throughout: keys changed between frames (as undo, reset and record mode change
+    // them) show in the next frame.
     Sync_Controller* c = list.findOrCreate("flat");
+    makeEditor();
     for (float value : {0.0f, 0.3f, 0.6f, 1.0f}) {
         c->keys.clear();
         c->segments.clear();
         c->addKey(0, value);
         c->addKey(100, value);
-        makeEditor();
         drawFrame();
         const std::vector<int> rows = curveRows(0.3f, 0.24f, 0.41f);
         const float expected = (0.25f + 0.15f * value) * 500;
