@@ -93,7 +93,9 @@ void showFrame(benchmark::State& state)
     }
 }
 
-// range(0): keys of the selected controller; range(1): the show's length in seconds.
+// range(0): keys of the selected controller; range(1): the show's length in seconds; range(2): 1 to
+// compile the timeline's list in every frame, as while a key is dragged (otherwise it is compiled
+// only when what it shows changed, i.e. once here).
 void editorDraw(benchmark::State& state)
 {
     Show& s = show();
@@ -127,6 +129,8 @@ void editorDraw(benchmark::State& state)
         s.frame(time += frameSeconds);
         glFinish();
         state.ResumeTiming();
+        if (state.range(2))
+            editor.timeline.rebuild();
         editor.draw();
         finish();
     }
@@ -138,11 +142,15 @@ void editorDraw(benchmark::State& state)
 BENCHMARK(showFrame)->Iterations(framesMeasured)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(editorDraw)
-    ->ArgNames({"keys", "showSeconds"})
-    ->Args({10, SHOW_SECONDS})
-    ->Args({1000, SHOW_SECONDS})
-    ->Args({10000, SHOW_SECONDS})
-    ->Args({1000, 2 * SHOW_SECONDS})
+    ->ArgNames({"keys", "showSeconds", "compileEveryFrame"})
+    ->Args({10, SHOW_SECONDS, 0})
+    ->Args({1000, SHOW_SECONDS, 0})
+    ->Args({10000, SHOW_SECONDS, 0})
+    ->Args({1000, 2 * SHOW_SECONDS, 0})
+    ->Args({10, SHOW_SECONDS, 1})
+    ->Args({1000, SHOW_SECONDS, 1})
+    ->Args({10000, SHOW_SECONDS, 1})
+    ->Args({1000, 2 * SHOW_SECONDS, 1})
     ->Iterations(framesMeasured)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
