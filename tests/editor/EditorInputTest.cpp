@@ -3,7 +3,9 @@
 // below 0.18; "A" has keys at 10, 20 and 30 s, i.e. x 0.1, 0.2 and 0.3.
 #include <SDL.h>
 
+#include "platform/Sound.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/sound/Mp3Fixture.h"
 
 namespace tavoTest {
 namespace {
@@ -142,6 +144,33 @@ TEST_F(EditorInput, TabClickOnlySeeks)
     EXPECT_NEAR(demo.clock().accumulated, 94.3f, 1e-3);
     EXPECT_TRUE(editor->selection.empty());
     EXPECT_TRUE(editor->snapshots.empty());
+}
+
+// With music, a seek moves the music with the clock, and pause and play pause and resume it.
+TEST_F(EditorInput, SeekAndTransportMoveTheMusicToo)
+{
+    const std::string music = folder + "/tone.mp3";
+    ASSERT_TRUE(writeMp3(music, tone(440.0, 4.0, 0.5)));
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sound::init(sound::SAMPLE_RATE, 32, 0);
+    MusicTrack track;
+    track.stream = sound::openStream(music.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    track.loaded = track.stream != nullptr;
+    ASSERT_TRUE(track.loaded);
+    demo.setMusic(&track);
+
+    keyDown(VK_TAB);
+    click(0.025f, 0.6f);  // 2.5 s
+    keyUp(VK_TAB);
+    EXPECT_FLOAT_EQ(demo.clock().accumulated, 2.5f);
+    EXPECT_EQ(sound::position(track.stream), 2500);
+
+    click(0.943f, 0.89f);
+    EXPECT_TRUE(sound::allPaused());
+    click(0.91f, 0.89f);
+    EXPECT_FALSE(sound::allPaused());
+    sound::stop(track.stream);
+    demo.setMusic(nullptr);
 }
 
 TEST_F(EditorInput, TransportButtons)
