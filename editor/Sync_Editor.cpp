@@ -398,6 +398,7 @@ void Sync_Editor::drawTexts()
 
 void Sync_Editor::drawHelp()
 {
+    // Left of the read-outs at the right; the panels, drawn later, open over it.
     const float top = 0.88f;
     const float row = 0.025f;
     const float bottom = top - row * static_cast<float>(std::size(helpLines)) - 0.015f;
@@ -405,14 +406,14 @@ void Sync_Editor::drawHelp()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0, 0, 0, 0.8f);
     glBegin(GL_QUADS);
-    glVertex2f(0.2f, bottom);
-    glVertex2f(0.85f, bottom);
-    glVertex2f(0.85f, top + 0.03f);
-    glVertex2f(0.2f, top + 0.03f);
+    glVertex2f(0.02f, bottom);
+    glVertex2f(0.78f, bottom);
+    glVertex2f(0.78f, top + 0.03f);
+    glVertex2f(0.02f, top + 0.03f);
     glEnd();
     glDisable(GL_BLEND);
     for (std::size_t i = 0; i < std::size(helpLines); ++i)
-        print(textFont.get(), 0.215f, top - row * static_cast<float>(i), 1, 1, i == 0 ? 0.5f : 1, 1, helpLines[i]);
+        print(textFont.get(), 0.035f, top - row * static_cast<float>(i), 1, 1, i == 0 ? 0.5f : 1, 1, helpLines[i]);
 }
 
 // ---- Record mode ----------------------------------------------------------------------------
