@@ -116,9 +116,10 @@ void drawFrame(WindowHandle window)
 
 }  // namespace
 
-LauncherResult Launcher::show()
+LauncherResult Launcher::show(bool fullscreen)
 {
     state = LauncherState();
+    state.fullscreen = fullscreen;
     if (!platform::startVideo()) {
         platform::debugPrintf("launcher: no display: %s\n", SDL_GetError());
         return state.result();

@@ -11,8 +11,8 @@ public:
     // Opens the launcher centred on the primary screen and runs its message loop until "launch",
     // "exit", Escape, the close box or a quit request (platform::quitRequested) ends it;
     // everything it opened is released before it returns. The quit message that ends it is
-    // consumed here. Without a display: cancelled.
-    static LauncherResult show();
+    // consumed here. Without a display: cancelled. `fullscreen` is the check box's first state.
+    static LauncherResult show(bool fullscreen = true);
 };
 
 }  // namespace tavoFramework

@@ -2,13 +2,15 @@
 // controllers, layers, loading), the main loop, and the shut-down. The command line is ignored.
 // The result is 0, also after SIGTERM or SIGINT, which take the normal shut-down from any state;
 // it is 1 only when there is no resources folder or no display.
-// TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
+// TAVO_START_GATE (1 or 0) is the one difference between the two show programs built from this
+// file; TAVO_EDITOR 1 makes the editor program: an editor attached, the launcher windowed at first.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "gl/GL_TextureManager.h"
+#include "editor/Sync_Editor.h"
 #include "platform/GL_Window.h"
 #include "platform/Launcher.h"
 #include "platform/Platform.h"
@@ -16,6 +18,7 @@
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"
+#include "show/ShowEditor.h"
 #include "show/ShowLayers.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -26,6 +29,7 @@ namespace {
 // The demo window: closed until start-up opens it; its destructor closes it at exit if still open.
 GL_Window demoWindow;
 
+constexpr const char* windowTitle = "oru";
 constexpr float pictureAspect = 1.77f;
 constexpr float minimumSoundVersion = 3.75f;
 
@@ -67,6 +71,8 @@ void playShow(Demo& demo, const LauncherResult& launch)
     demo.setTextures(std::make_unique<GL_TextureManager>());
     demo.setControllers(controllers);
     loadSyncFile(*controllers);
+    if (TAVO_EDITOR)
+        demo.attachEditor(makeShowEditor(demo, music, windowTitle));
 
     buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
     demo.loadLayers(demoWindow.window);
@@ -93,7 +99,7 @@ int main(int, char**)
 
     if (!platform::openDisplay())
         return 1;
-    const LauncherResult launch = Launcher::show();
+    const LauncherResult launch = Launcher::show(TAVO_EDITOR == 0);
     // A quit signal in the launcher skips the show, but not the shut-down below.
     const bool quitSignalled = platform::quitRequested();
     if (launch.cancelled && !quitSignalled)
@@ -102,7 +108,7 @@ int main(int, char**)
 
     // Without a window and its GL context nothing can be drawn: the show then ends at once, as it
     // does after its main loop (the window reports why on standard error).
-    if (play && demoWindow.create("oru", launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
+    if (play && demoWindow.create(windowTitle, launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
         playShow(demo, launch);
 
     demo.setState(DEMO_QUIT);
