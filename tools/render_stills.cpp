@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,8 @@ int main(int argc, char** argv)
     Demo& demo = Demo::instance();
     Sync_ControllerList controllers;
     controllers.loadFile("data\\demosynch.dat");
-    demo.controllers = &controllers;
-    demo.textures = new GL_TextureManager;
+    demo.setControllers(&controllers);
+    demo.setTextures(std::make_unique<GL_TextureManager>());
     buildShowLayers(demo, width, height, false);
     if (!demo.loadLayers(window.window)) {
         std::fprintf(stderr, "a layer did not load\n");
