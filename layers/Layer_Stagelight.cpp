@@ -3,10 +3,13 @@
 // show time, so jumps in time do not change the lights.
 #include "layers/Layer_Stagelight.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gl/GL_Texture.h"
 #include "gl/GL_TextureManager.h"
+#include "gl/RenderSavings.h"
 #include "platform/OpenGL.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -69,6 +72,118 @@ void drawLightQuad(float halfWidth)
     glEnd();
 }
 
+// Texture coordinates from which a linear lookup can reach a texel of [first, last] (of `size`
+// texels): it reads the two texels around coordinate x size - 0.5, so half a texel beyond either
+// end, widened by one more texel for rounding. With GL_REPEAT a lit edge texel is also reached
+// from the opposite edge.
+void reach(int first, int last, int size, float& from, float& to)
+{
+    from = std::max(0.0f, (static_cast<float>(first) - 1.5f) / static_cast<float>(size));
+    to = std::min(1.0f, (static_cast<float>(last) + 2.5f) / static_cast<float>(size));
+    if (first == 0)
+        to = 1.0f;
+    if (last == size - 1)
+        from = 0.0f;
+}
+
+// The scissor test and box in force before the lights limit their quads; a limit is cut to it.
+struct OuterScissor {
+    bool on = false;
+    GLint box[4] = {};
+};
+
+// Limits drawing to the window rectangle that holds every pixel the part `lit` of a light quad
+// (half width `halfWidth`) covers under the current matrices and viewport, one pixel wider on each
+// side for rounding. Without a bound (a corner at or behind the eye) the whole target stays open.
+void limitToLitPart(const Layer_Stagelight::LitRegion& lit, float halfWidth, const OuterScissor& outer)
+{
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+    bool bounded = true;
+    for (float s : {lit.s0, lit.s1}) {
+        for (float t : {lit.t0, lit.t1}) {
+            // The quad's corners carry the texture coordinates (0, 0) to (1, 1) linearly.
+            const double object[4] = {-halfWidth + 2.0 * halfWidth * s, -2.5 * t, -4.0, 1.0};
+            double eye[4];
+            double clip[4];
+            for (int row = 0; row < 4; ++row) {
+                eye[row] = 0;
+                for (int column = 0; column < 4; ++column)
+                    eye[row] += modelview[column * 4 + row] * object[column];
+            }
+            for (int row = 0; row < 4; ++row) {
+                clip[row] = 0;
+                for (int column = 0; column < 4; ++column)
+                    clip[row] += projection[column * 4 + row] * eye[column];
+            }
+            if (!(clip[3] > 1e-6)) {
+                bounded = false;
+                continue;
+            }
+            const double x = viewport[0] + (clip[0] / clip[3] + 1.0) * 0.5 * viewport[2];
+            const double y = viewport[1] + (clip[1] / clip[3] + 1.0) * 0.5 * viewport[3];
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::min(bottom, y);
+            top = std::max(top, y);
+        }
+    }
+    GLint box[4];
+    if (bounded) {
+        const double limit = 1e7;  // far outside any target, inside the int range
+        const double x0 = std::floor(std::max(left, -limit)) - 1.0;
+        const double y0 = std::floor(std::max(bottom, -limit)) - 1.0;
+        const double x1 = std::ceil(std::min(right, limit)) + 1.0;
+        const double y1 = std::ceil(std::min(top, limit)) + 1.0;
+        box[0] = static_cast<GLint>(x0);
+        box[1] = static_cast<GLint>(y0);
+        box[2] = static_cast<GLint>(x1 - x0);
+        box[3] = static_cast<GLint>(y1 - y0);
+    } else {
+        box[0] = viewport[0];
+        box[1] = viewport[1];
+        box[2] = viewport[2];
+        box[3] = viewport[3];
+        if (!outer.on) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+    }
+    if (outer.on) {
+        const GLint x0 = std::max(box[0], outer.box[0]);
+        const GLint y0 = std::max(box[1], outer.box[1]);
+        const GLint x1 = std::min(box[0] + box[2], outer.box[0] + outer.box[2]);
+        const GLint y1 = std::min(box[1] + box[3], outer.box[1] + outer.box[3]);
+        box[0] = x0;
+        box[1] = y0;
+        box[2] = x1 - x0;
+        box[3] = y1 - y0;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], std::max(box[2], 0), std::max(box[3], 0));
+}
+
+// Draws one light quad in the colour (red, green, blue). With the render savings on it draws only
+// where it can change a pixel: a quad added in black (GL clamps the colour at 0), or with a black
+// picture, adds nothing and is left out, and the rest is limited to where its picture is lit.
+void drawLitQuad(const Layer_Stagelight::LitRegion& lit, float halfWidth, float red, float green, float blue,
+                 const OuterScissor& outer)
+{
+    glColor3f(red, green, blue);
+    if (renderSavings()) {
+        if (lit.empty || (red <= 0.0f && green <= 0.0f && blue <= 0.0f))
+            return;
+        limitToLitPart(lit, halfWidth, outer);
+    }
+    drawLightQuad(halfWidth);
+}
+
 // The pivot offset and size every quad of a light shares.
 void placeQuad(const Light& light)
 {
@@ -85,6 +200,9 @@ bool Layer_Stagelight::load(GL_TextureManager* textures, Sync_ControllerList* co
     beam = textures->getRequiredTexture(beamFile, GL_REPEAT, GL_REPEAT, module);
     glow = textures->getRequiredTexture(glowFile, GL_REPEAT, GL_REPEAT, module);
 
+    beamLit = findLitRegion(beam);
+    glowLit = findLitRegion(glow);
+
     intensity = controllers->findOrCreate("stagelight");
     swing = controllers->findOrCreate("rotate stagelight");
     phaseRate = controllers->findOrCreate("change stagelight");
@@ -95,6 +213,51 @@ bool Layer_Stagelight::load(GL_TextureManager* textures, Sync_ControllerList* co
             platform::sleepMs(100);
     }
     return true;
+}
+
+// Only the colour channels count: the layer clears the alpha of its target to 1 before it adds its
+// quads, so no texel can change alpha. The texture binding of unit 0 comes back as it was.
+Layer_Stagelight::LitRegion Layer_Stagelight::findLitRegion(GL_Texture* texture)
+{
+    LitRegion region;
+    if (!texture || texture->textureId == 0 || texture->width <= 0 || texture->height <= 0)
+        return region;
+    const int width = texture->width;
+    const int height = texture->height;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    GLint active = 0;
+    GLint bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture->textureId);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glPopClientAttrib();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    glActiveTexture(static_cast<GLenum>(active));
+
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* texel = pixels.data() + static_cast<std::size_t>(row) * width * 3;
+        for (int column = 0; column < width; ++column, texel += 3) {
+            if (texel[0] | texel[1] | texel[2]) {
+                left = std::min(left, column);
+                right = std::max(right, column);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+        }
+    }
+    if (right < 0) {
+        region.empty = true;
+        return region;
+    }
+    // Row 0 of the picture is texture coordinate t = 0, at the top of the quad.
+    reach(left, right, width, region.s0, region.s1);
+    reach(top, bottom, height, region.t0, region.t1);
+    return region;
 }
 
 void Layer_Stagelight::update(const Demo_FrameTime& frameTime)
@@ -136,6 +299,14 @@ void Layer_Stagelight::render()
     lightPhase += phaseRate->value * frameDelta;
     const float p = lightPhase;
 
+    // The quads' limits replace the scissor state only until the lights are drawn.
+    OuterScissor outer;
+    if (renderSavings()) {
+        glPushAttrib(GL_SCISSOR_BIT);
+        outer.on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+        glGetIntegerv(GL_SCISSOR_BOX, outer.box);
+    }
+
     for (int i = 0; i < 7; ++i) {
         const Light& light = lights[i];
         const float k = static_cast<float>(i);
@@ -155,24 +326,24 @@ void Layer_Stagelight::render()
         }
 
         glPushMatrix();
-        glColor3f(red, green, blue);
         useTexture(beam);
         glTranslatef(light.x, light.y, light.z);
 
         glPushMatrix();
         glRotatef(angle, 0.0f, 0.0f, 1.0f);
         placeQuad(light);
-        drawLightQuad(beamHalfWidth);
+        drawLitQuad(beamLit, beamHalfWidth, red, green, blue, outer);
         useTexture(glow);
         glPopMatrix();
 
         // The glow keeps the light's place but not its swing.
-        glColor3f(red * red, green * green, blue * blue);
         placeQuad(light);
-        drawLightQuad(glowHalfWidth);
+        drawLitQuad(glowLit, glowHalfWidth, red * red, green * green, blue * blue, outer);
         glPopMatrix();
     }
 
+    if (renderSavings())
+        glPopAttrib();
     glDisable(GL_BLEND);
     if (beam) {
         beam->unbind();

@@ -33,6 +33,17 @@ public:
 
     float level() const { return musicLevel; }
 
+    // The part of a flare picture that can be lit, in texture coordinates (0..1 across the quad,
+    // t = 0 at its top): every texel outside it is black, and so is every filtered lookup. With
+    // `empty` the whole picture is black.
+    struct LitRegion {
+        float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+        bool empty = false;
+    };
+
+    // The lit region of `texture`, from its pixels; the whole quad for none (drawn untextured).
+    static LitRegion findLitRegion(GL_Texture* texture);
+
 private:
     bool startGate;
     GL_Texture* beam = nullptr;  // "flare1.png", borrowed from the texture manager; none when missing
@@ -40,6 +51,8 @@ private:
     Sync_Controller* intensity = nullptr;  // "stagelight"
     Sync_Controller* swing = nullptr;      // "rotate stagelight"
     Sync_Controller* phaseRate = nullptr;  // "change stagelight"
+    LitRegion beamLit;      // of the beam picture, found at load
+    LitRegion glowLit;      // of the glow picture
     float frameDelta = 0;   // seconds, from the latest update
     float musicLevel = 0;
 };
