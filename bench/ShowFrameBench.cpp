@@ -1,6 +1,7 @@
 // What the show's frame costs, in a unit that the machine's load cancels out: one textured,
 // additively blended full-screen quad at the same size, timed in the same run, interleaved round
-// by round with the frames, medians over the rounds. The show is the real one: its layer set
+// by round with the frames, medians over the rounds. Times are the process's processor time (all
+// of the driver's threads), which a loaded machine disturbs far less than the wall clock. The show is the real one: its layer set
 // (buildShowLayers), loaded by the runtime and drawn by Demo::drawFrame, once with the render
 // savings on and once with them off (the frames the long way), so "against before" is a ratio of
 // the same run.
@@ -10,7 +11,7 @@
 // Run from the repository root (the layers load the show's pictures from resources/):
 //   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/bench/bench_ShowFrameBench [rounds]
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -41,10 +42,11 @@ constexpr int songSamples = 40;
 constexpr int restSamples = 10;
 constexpr int quadsPerSample = 8;  // reference quads per timing, so the finish is spread thin
 
+// Processor seconds of the whole process, every thread of the GL driver included: unlike the wall
+// clock, they hardly grow when other programs load the machine. Frames end with glFinish.
 double seconds()
 {
-    using clock = std::chrono::steady_clock;
-    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 double median(std::vector<double> values)

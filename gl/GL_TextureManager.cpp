@@ -4,7 +4,12 @@
 #include <IL/il.h>  // image decoding
 
 #include <cstring>
+#include <future>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "gl/GL_MemTexture.h"
 #include "platform/Platform.h"
@@ -13,7 +18,67 @@
 namespace tavoFramework {
 
 namespace {
+
 bool imageLibraryStarted = false;  // ilInit runs once per process
+std::mutex imageLibrary;           // the decoder keeps one bound image: one decode at a time
+
+// A decoded picture, handed from a prefetch to the loadImageFile that takes it.
+struct DecodedImage {
+    bool loaded = false;
+    std::unique_ptr<unsigned char[]> pixels;
+    int width = 0, height = 0, bytesPerPixel = 0;
+};
+
+// Prefetches by the file's full path, so a change of working directory finds none.
+std::mutex prefetchTable;
+std::map<std::string, std::future<DecodedImage>> prefetches;
+
+// The path that opens `path` from the working directory of now, whichever it is later.
+std::string fullPath(const char* path)
+{
+    const std::string relative = platform::filePath(path);
+    return !relative.empty() && relative[0] == '/' ? relative : platform::workingDirectory() + "/" + relative;
+}
+
+DecodedImage decodeImage(const std::string& filePath)
+{
+    const std::lock_guard<std::mutex> lock(imageLibrary);
+    if (!imageLibraryStarted) {
+        ilInit();
+        imageLibraryStarted = true;
+    }
+
+    DecodedImage decoded;
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    bool loaded = ilLoadImage(filePath.c_str()) == IL_TRUE;
+
+    // The decoder's answers are outside data: a size that is not positive, or whose byte count
+    // does not fit in memory, is refused like an undecodable file.
+    const ILint imageWidth = loaded ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
+    const ILint imageHeight = loaded ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
+    const ILint imageBytesPerPixel = loaded ? ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) : 0;
+    const ILubyte* data = loaded ? ilGetData() : nullptr;
+    loaded = loaded && data && imageWidth > 0 && imageHeight > 0 && imageBytesPerPixel > 0 &&
+             static_cast<unsigned long long>(imageWidth) * imageHeight * imageBytesPerPixel <=
+                 static_cast<unsigned long long>(std::numeric_limits<int>::max());
+    if (loaded) {
+        const std::size_t byteCount = static_cast<std::size_t>(imageWidth) * imageHeight * imageBytesPerPixel;
+        decoded.pixels.reset(new unsigned char[byteCount]);
+        std::memcpy(decoded.pixels.get(), data, byteCount);
+        decoded.width = imageWidth;
+        decoded.height = imageHeight;
+        decoded.bytesPerPixel = imageBytesPerPixel;
+        decoded.loaded = true;
+    }
+
+    // The decoded copy is not needed once the pixels are ours.
+    ilBindImage(0);
+    ilDeleteImages(1, &image);
+    return decoded;
+}
+
 }  // namespace
 
 // The manager owns its textures: their GL names go back while a context is current (otherwise
@@ -78,39 +143,42 @@ bool GL_TextureManager::addTexture(const char* name, GL_Texture* texture)
 
 bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel)
 {
-    if (!imageLibraryStarted) {
-        ilInit();
-        imageLibraryStarted = true;
+    const std::string filePath = fullPath(path);
+    std::future<DecodedImage> prefetched;
+    {
+        const std::lock_guard<std::mutex> lock(prefetchTable);
+        const auto found = prefetches.find(filePath);
+        if (found != prefetches.end()) {
+            prefetched = std::move(found->second);
+            prefetches.erase(found);
+        }
     }
+    DecodedImage decoded = prefetched.valid() ? prefetched.get() : decodeImage(filePath);
+    if (!decoded.loaded)
+        return false;
+    pixels = decoded.pixels.release();
+    width = decoded.width;
+    height = decoded.height;
+    bytesPerPixel = decoded.bytesPerPixel;
+    return true;
+}
 
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    const std::string filePath = platform::filePath(path);
-    bool loaded = ilLoadImage(filePath.c_str()) == IL_TRUE;
+void prefetchImageFile(const char* path)
+{
+    const std::string filePath = fullPath(path);
+    const std::lock_guard<std::mutex> lock(prefetchTable);
+    if (prefetches.count(filePath) == 0)
+        prefetches[filePath] = std::async(std::launch::async, decodeImage, filePath);
+}
 
-    // The decoder's answers are outside data: a size that is not positive, or whose byte count
-    // does not fit in memory, is refused like an undecodable file.
-    const ILint imageWidth = loaded ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
-    const ILint imageHeight = loaded ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
-    const ILint imageBytesPerPixel = loaded ? ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) : 0;
-    const ILubyte* data = loaded ? ilGetData() : nullptr;
-    loaded = loaded && data && imageWidth > 0 && imageHeight > 0 && imageBytesPerPixel > 0 &&
-             static_cast<unsigned long long>(imageWidth) * imageHeight * imageBytesPerPixel <=
-                 static_cast<unsigned long long>(std::numeric_limits<int>::max());
-    if (loaded) {
-        const std::size_t byteCount = static_cast<std::size_t>(imageWidth) * imageHeight * imageBytesPerPixel;
-        pixels = new unsigned char[byteCount];
-        std::memcpy(pixels, data, byteCount);
-        width = imageWidth;
-        height = imageHeight;
-        bytesPerPixel = imageBytesPerPixel;
+void dropImagePrefetches()
+{
+    std::map<std::string, std::future<DecodedImage>> left;
+    {
+        const std::lock_guard<std::mutex> lock(prefetchTable);
+        left.swap(prefetches);
     }
-
-    // The decoded copy is not needed once the pixels are ours.
-    ilBindImage(0);
-    ilDeleteImages(1, &image);
-    return loaded;
+    // Each future waits for its decode as it goes.
 }
 
 }  // namespace tavoFramework

@@ -38,6 +38,16 @@ private:
 // Decodes an image file through DevIL. On success the caller owns `pixels` (delete[]); rows
 // come top row first for PNG files, bytes exactly as decoded. On failure the out-values are
 // untouched and false is returned.
+// A file prefetched from the same working directory is not decoded again: its result is taken.
+// Safe to call from any thread (the decoder itself runs one image at a time).
 bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel);
+
+// Starts decoding an image file on a worker thread; the next loadImageFile of the same file from
+// the same working directory takes the result (success or failure) instead of decoding it again.
+// A file already being prefetched is not started twice.
+void prefetchImageFile(const char* path);
+
+// Waits for the prefetches nobody took and frees their pictures.
+void dropImagePrefetches();
 
 }  // namespace tavoFramework

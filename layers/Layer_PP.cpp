@@ -132,6 +132,11 @@ Layer_PP::Layer_PP(int captureWidth, int captureHeight, int sampleCount)
 {
 }
 
+void Layer_PP::prefetch()
+{
+    prefetchImageFile(distortionFile);
+}
+
 bool Layer_PP::load(GL_TextureManager* textures, Sync_ControllerList* controllers)
 {
     scene.create(captureWidth, captureHeight, sampleCount);

@@ -21,6 +21,8 @@ public:
     // Makes the framebuffers and the shader and finds the uniforms and the eighteen controllers.
     // True when the capture framebuffer exists. Without the distortion picture nothing is bound at
     // unit 1 (one WARNING names the file) and the layer goes on.
+    // Names its pictures for decoding ahead.
+    void prefetch() override;
     bool load(GL_TextureManager* textures, Sync_ControllerList* controllers) override;
     void update(const Demo_FrameTime& frameTime) override;
 

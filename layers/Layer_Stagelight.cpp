@@ -195,6 +195,12 @@ void placeQuad(const Light& light)
 
 }  // namespace
 
+void Layer_Stagelight::prefetch()
+{
+    prefetchImageFile(beamFile);
+    prefetchImageFile(glowFile);
+}
+
 bool Layer_Stagelight::load(GL_TextureManager* textures, Sync_ControllerList* controllers)
 {
     beam = textures->getRequiredTexture(beamFile, GL_REPEAT, GL_REPEAT, module);

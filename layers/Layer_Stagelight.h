@@ -18,6 +18,8 @@ public:
 
     // Always true. A missing flare picture is named in one WARNING and its quads are drawn
     // untextured.
+    // Names its pictures for decoding ahead.
+    void prefetch() override;
     bool load(GL_TextureManager* textures, Sync_ControllerList* controllers) override;
 
     // Keeps the frame delta and lets the level follow a tenth of the sum of the first 32 spectrum

@@ -3,14 +3,13 @@
 // TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
 #include <memory>
 
-#include "gl/GL_TextureManager.h"
 #include "platform/GL_Window.h"
 #include "platform/Launcher.h"
 #include "platform/Platform.h"
 #include "platform/Sound.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"
-#include "show/ShowLayers.h"
+#include "show/ShowStartup.h"
 #include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -22,32 +21,23 @@ namespace {
 GL_Window demoWindow;
 
 constexpr float pictureAspect = 1.77f;
-constexpr float minimumSoundVersion = 3.75f;
 
 // Steps from opening the music to stopping it: everything that needs the demo window's context.
+// The music decodes on a worker thread while the layers load behind the loading picture.
 void playShow(Demo& demo, const LauncherResult& launch)
 {
     // The music track lives until the process ends; without a stream the show runs silent.
     static MusicTrack music;
-    if (sound::version() >= minimumSoundVersion) {
-        sound::selectDriver(1);
-        if (sound::init(44100, 32, 0)) {
-            sound::setBufferSize(2000);
-            sound::enableSpectrum(true);
-        }
-    }
-    music.stream = sound::openStream("data\\Veltrin - Say My Tirrel.mp3", sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
-    music.loaded = music.stream != nullptr;
+    std::future<sound::Stream*> opening = startSoundInBackground();
 
     // The controller list lives until the process ends; the texture manager until the main loop's end.
     Sync_ControllerList* controllers = new Sync_ControllerList;
     demo.setMusic(&music);
-    demo.setTextures(std::make_unique<GL_TextureManager>());
-    demo.setControllers(controllers);
-    controllers->loadFile("data\\demosynch.dat");
-
-    buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
+    prepareShow(demo, controllers, launch.width, launch.height, TAVO_START_GATE != 0);
     demo.loadLayers(demoWindow.window);
+    warmUpShow(demo);
+    music.stream = opening.get();
+    music.loaded = music.stream != nullptr;
     demo.run(demoWindow.window);
 
     if (music.stream)
