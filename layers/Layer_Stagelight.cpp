@@ -169,6 +169,187 @@ void limitToLitPart(const Layer_Stagelight::LitRegion& lit, float halfWidth, con
     glScissor(box[0], box[1], std::max(box[2], 0), std::max(box[3], 0));
 }
 
+// A point of texture space (s, t) and a convex polygon of them.
+struct TexturePoint {
+    double s, t;
+};
+using TexturePolygon = std::vector<TexturePoint>;
+
+// The part of `polygon` where a * s + b * t + c >= 0.
+TexturePolygon clipPolygon(const TexturePolygon& polygon, double a, double b, double c)
+{
+    TexturePolygon kept;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const TexturePoint& p = polygon[i];
+        const TexturePoint& q = polygon[(i + 1) % polygon.size()];
+        const double dp = a * p.s + b * p.t + c;
+        const double dq = a * q.s + b * q.t + c;
+        if (dp >= 0)
+            kept.push_back(p);
+        if ((dp >= 0) != (dq >= 0)) {
+            const double f = dp / (dp - dq);
+            kept.push_back({p.s + (q.s - p.s) * f, p.t + (q.t - p.t) * f});
+        }
+    }
+    return kept;
+}
+
+TexturePolygon clipToRectangle(TexturePolygon polygon, double s0, double s1, double t0, double t1)
+{
+    polygon = clipPolygon(polygon, 1, 0, -s0);
+    polygon = clipPolygon(polygon, -1, 0, s1);
+    polygon = clipPolygon(polygon, 0, 1, -t0);
+    return clipPolygon(polygon, 0, -1, t1);
+}
+
+// The bounding box, in texels, of the lit texels that a linear lookup anywhere in the texture
+// rectangle [s0, s1] x [t0, t1] can read (a texel more on each side for rounding). False when
+// none is lit there. A rectangle that reaches across an edge of the repeating picture counts
+// whole rows or columns.
+bool litTexelsWithin(const Layer_Stagelight::LitRegion& lit, double s0, double s1, double t0, double t1,
+                     int& left, int& right, int& top, int& bottom)
+{
+    const int firstRow = static_cast<int>(std::floor(t0 * lit.height - 0.5)) - 1;
+    const int lastRow = static_cast<int>(std::floor(t1 * lit.height - 0.5)) + 2;
+    int firstColumn = static_cast<int>(std::floor(s0 * lit.width - 0.5)) - 1;
+    int lastColumn = static_cast<int>(std::floor(s1 * lit.width - 0.5)) + 2;
+    if (firstColumn < 0 || lastColumn > lit.width - 1) {
+        firstColumn = 0;
+        lastColumn = lit.width - 1;
+    }
+    left = lit.width;
+    right = -1;
+    top = lit.height;
+    bottom = -1;
+    const bool wraps = firstRow < 0 || lastRow > lit.height - 1;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const int row = ((r % lit.height) + lit.height) % lit.height;
+        const std::vector<int>& columns = lit.litColumns[static_cast<std::size_t>(row)];
+        const auto from = std::lower_bound(columns.begin(), columns.end(), firstColumn);
+        const auto to = std::upper_bound(columns.begin(), columns.end(), lastColumn);
+        if (from == to)
+            continue;
+        left = std::min(left, *from);
+        right = std::max(right, *(to - 1));
+        // Rows met across the edge lie outside [firstRow, lastRow] in the picture: they stretch
+        // the box over the whole height, which stays conservative.
+        top = std::min(top, wraps ? 0 : row);
+        bottom = std::max(bottom, wraps ? lit.height - 1 : row);
+    }
+    return right >= 0;
+}
+
+constexpr int stripsPerQuad = 8;
+
+// Draws the quad (half width `halfWidth`) in horizontal strips of window rows that together hold
+// every pixel its lit texels can reach, each strip scissored to the columns the lit texels of its
+// own rows reach: a swinging beam's box shrinks to the beam. Each window row belongs to one strip,
+// so no pixel is drawn twice. False, drawing nothing, where the quad does not map affinely onto
+// the window (its corners at different depths, or behind the eye); the caller then limits it to
+// one box.
+bool drawInStrips(const Layer_Stagelight::LitRegion& lit, float halfWidth, const OuterScissor& outer)
+{
+    if (lit.litColumns.empty())
+        return false;
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    // Window positions of the texture corners (0, 0), (1, 0), (0, 1) and (1, 1).
+    double windowX[4], windowY[4], depth[4];
+    for (int corner = 0; corner < 4; ++corner) {
+        const double s = corner & 1;
+        const double t = corner >> 1;
+        const double object[4] = {-halfWidth + 2.0 * halfWidth * s, -2.5 * t, -4.0, 1.0};
+        double eye[4];
+        double clip[4];
+        for (int row = 0; row < 4; ++row) {
+            eye[row] = 0;
+            for (int column = 0; column < 4; ++column)
+                eye[row] += modelview[column * 4 + row] * object[column];
+        }
+        for (int row = 0; row < 4; ++row) {
+            clip[row] = 0;
+            for (int column = 0; column < 4; ++column)
+                clip[row] += projection[column * 4 + row] * eye[column];
+        }
+        if (!(clip[3] > 1e-6))
+            return false;
+        windowX[corner] = viewport[0] + (clip[0] / clip[3] + 1.0) * 0.5 * viewport[2];
+        windowY[corner] = viewport[1] + (clip[1] / clip[3] + 1.0) * 0.5 * viewport[3];
+        depth[corner] = clip[3];
+    }
+    for (int corner = 1; corner < 4; ++corner)
+        if (std::fabs(depth[corner] - depth[0]) > 1e-9 * std::fabs(depth[0]))
+            return false;
+    // Affine: window = origin + s * (alongS) + t * (alongT).
+    const double x0 = windowX[0], y0 = windowY[0];
+    const double xs = windowX[1] - x0, ys = windowY[1] - y0;
+    const double xt = windowX[2] - x0, yt = windowY[2] - y0;
+
+    const TexturePolygon litBox = clipToRectangle({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, lit.s0, lit.s1, lit.t0, lit.t1);
+    double bottom = 1e300, top = -1e300;
+    for (const TexturePoint& p : litBox) {
+        bottom = std::min(bottom, y0 + ys * p.s + yt * p.t);
+        top = std::max(top, y0 + ys * p.s + yt * p.t);
+    }
+    const double limit = 1e7;
+    const double firstRow = std::floor(std::max(bottom, -limit)) - 1.0;
+    const double endRow = std::ceil(std::min(top, limit)) + 1.0;
+    const double rowsPerStrip = std::ceil((endRow - firstRow) / stripsPerQuad);
+    for (double stripStart = firstRow; stripStart < endRow; stripStart += rowsPerStrip) {
+        const double stripEnd = std::min(stripStart + rowsPerStrip, endRow);
+        // The part of the lit box whose window rows fall in the strip, a pixel wider each way.
+        TexturePolygon band = clipPolygon(litBox, ys, yt, y0 - (stripStart - 1.0));
+        band = clipPolygon(band, -ys, -yt, (stripEnd + 1.0) - y0);
+        if (band.empty())
+            continue;
+        double s0 = 1e300, s1 = -1e300, t0 = 1e300, t1 = -1e300;
+        for (const TexturePoint& p : band) {
+            s0 = std::min(s0, p.s);
+            s1 = std::max(s1, p.s);
+            t0 = std::min(t0, p.t);
+            t1 = std::max(t1, p.t);
+        }
+        int left, right, topRow, bottomRow;
+        if (!litTexelsWithin(lit, s0, s1, t0, t1, left, right, topRow, bottomRow))
+            continue;
+        float reachS0, reachS1, reachT0, reachT1;
+        reach(left, right, lit.width, reachS0, reachS1);
+        reach(topRow, bottomRow, lit.height, reachT0, reachT1);
+        const TexturePolygon lit2 = clipToRectangle(band, reachS0, reachS1, reachT0, reachT1);
+        if (lit2.empty())
+            continue;
+        double xMin = 1e300, xMax = -1e300;
+        for (const TexturePoint& p : lit2) {
+            xMin = std::min(xMin, x0 + xs * p.s + xt * p.t);
+            xMax = std::max(xMax, x0 + xs * p.s + xt * p.t);
+        }
+        GLint box[4] = {static_cast<GLint>(std::floor(std::max(xMin, -limit)) - 1.0), static_cast<GLint>(stripStart),
+                        0, static_cast<GLint>(stripEnd - stripStart)};
+        box[2] = static_cast<GLint>(std::ceil(std::min(xMax, limit)) + 1.0) - box[0];
+        if (outer.on) {
+            const GLint bx0 = std::max(box[0], outer.box[0]);
+            const GLint by0 = std::max(box[1], outer.box[1]);
+            const GLint bx1 = std::min(box[0] + box[2], outer.box[0] + outer.box[2]);
+            const GLint by1 = std::min(box[1] + box[3], outer.box[1] + outer.box[3]);
+            box[0] = bx0;
+            box[1] = by0;
+            box[2] = bx1 - bx0;
+            box[3] = by1 - by0;
+        }
+        if (box[2] <= 0 || box[3] <= 0)
+            continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box[0], box[1], box[2], box[3]);
+        drawLightQuad(halfWidth);
+    }
+    return true;
+}
+
 // Draws one light quad in the colour (red, green, blue). With the render savings on it draws only
 // where it can change a pixel: a quad added in black (GL clamps the colour at 0), or with a black
 // picture, adds nothing and is left out, and the rest is limited to where its picture is lit.
@@ -178,6 +359,8 @@ void drawLitQuad(const Layer_Stagelight::LitRegion& lit, float halfWidth, float 
     glColor3f(red, green, blue);
     if (renderSavings()) {
         if (lit.empty || (red <= 0.0f && green <= 0.0f && blue <= 0.0f))
+            return;
+        if (drawInStrips(lit, halfWidth, outer))
             return;
         limitToLitPart(lit, halfWidth, outer);
     }
@@ -245,10 +428,14 @@ Layer_Stagelight::LitRegion Layer_Stagelight::findLitRegion(GL_Texture* texture)
     glActiveTexture(static_cast<GLenum>(active));
 
     int left = width, right = -1, top = height, bottom = -1;
+    region.width = width;
+    region.height = height;
+    region.litColumns.assign(static_cast<std::size_t>(height), {});
     for (int row = 0; row < height; ++row) {
         const unsigned char* texel = pixels.data() + static_cast<std::size_t>(row) * width * 3;
         for (int column = 0; column < width; ++column, texel += 3) {
             if (texel[0] | texel[1] | texel[2]) {
+                region.litColumns[static_cast<std::size_t>(row)].push_back(column);
                 left = std::min(left, column);
                 right = std::max(right, column);
                 top = std::min(top, row);

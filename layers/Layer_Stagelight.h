@@ -3,6 +3,8 @@
 // Its load also holds the start gate of the build that waits for Control before the show.
 #pragma once
 
+#include <vector>
+
 #include "runtime/Layer_Base.h"
 
 namespace tavoFramework {
@@ -41,6 +43,10 @@ public:
     struct LitRegion {
         float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
         bool empty = false;
+        // The picture's lit texels, row by row (row 0 at t = 0): the columns of each row in
+        // increasing order. Empty without a picture (then every texel counts as lit).
+        int width = 0, height = 0;
+        std::vector<std::vector<int>> litColumns;
     };
 
     // The lit region of `texture`, from its pixels; the whole quad for none (drawn untextured).
