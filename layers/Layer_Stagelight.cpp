@@ -92,83 +92,6 @@ struct OuterScissor {
     GLint box[4] = {};
 };
 
-// Limits drawing to the window rectangle that holds every pixel the part `lit` of a light quad
-// (half width `halfWidth`) covers under the current matrices and viewport, one pixel wider on each
-// side for rounding. Without a bound (a corner at or behind the eye) the whole target stays open.
-void limitToLitPart(const Layer_Stagelight::LitRegion& lit, float halfWidth, const OuterScissor& outer)
-{
-    GLdouble modelview[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-
-    double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
-    bool bounded = true;
-    for (float s : {lit.s0, lit.s1}) {
-        for (float t : {lit.t0, lit.t1}) {
-            // The quad's corners carry the texture coordinates (0, 0) to (1, 1) linearly.
-            const double object[4] = {-halfWidth + 2.0 * halfWidth * s, -2.5 * t, -4.0, 1.0};
-            double eye[4];
-            double clip[4];
-            for (int row = 0; row < 4; ++row) {
-                eye[row] = 0;
-                for (int column = 0; column < 4; ++column)
-                    eye[row] += modelview[column * 4 + row] * object[column];
-            }
-            for (int row = 0; row < 4; ++row) {
-                clip[row] = 0;
-                for (int column = 0; column < 4; ++column)
-                    clip[row] += projection[column * 4 + row] * eye[column];
-            }
-            if (!(clip[3] > 1e-6)) {
-                bounded = false;
-                continue;
-            }
-            const double x = viewport[0] + (clip[0] / clip[3] + 1.0) * 0.5 * viewport[2];
-            const double y = viewport[1] + (clip[1] / clip[3] + 1.0) * 0.5 * viewport[3];
-            left = std::min(left, x);
-            right = std::max(right, x);
-            bottom = std::min(bottom, y);
-            top = std::max(top, y);
-        }
-    }
-    GLint box[4];
-    if (bounded) {
-        const double limit = 1e7;  // far outside any target, inside the int range
-        const double x0 = std::floor(std::max(left, -limit)) - 1.0;
-        const double y0 = std::floor(std::max(bottom, -limit)) - 1.0;
-        const double x1 = std::ceil(std::min(right, limit)) + 1.0;
-        const double y1 = std::ceil(std::min(top, limit)) + 1.0;
-        box[0] = static_cast<GLint>(x0);
-        box[1] = static_cast<GLint>(y0);
-        box[2] = static_cast<GLint>(x1 - x0);
-        box[3] = static_cast<GLint>(y1 - y0);
-    } else {
-        box[0] = viewport[0];
-        box[1] = viewport[1];
-        box[2] = viewport[2];
-        box[3] = viewport[3];
-        if (!outer.on) {
-            glDisable(GL_SCISSOR_TEST);
-            return;
-        }
-    }
-    if (outer.on) {
-        const GLint x0 = std::max(box[0], outer.box[0]);
-        const GLint y0 = std::max(box[1], outer.box[1]);
-        const GLint x1 = std::min(box[0] + box[2], outer.box[0] + outer.box[2]);
-        const GLint y1 = std::min(box[1] + box[3], outer.box[1] + outer.box[3]);
-        box[0] = x0;
-        box[1] = y0;
-        box[2] = x1 - x0;
-        box[3] = y1 - y0;
-    }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(box[0], box[1], std::max(box[2], 0), std::max(box[3], 0));
-}
-
 // A point of texture space (s, t) and a convex polygon of them.
 struct TexturePoint {
     double s, t;
@@ -239,30 +162,22 @@ bool litTexelsWithin(const Layer_Stagelight::LitRegion& lit, double s0, double s
     return right >= 0;
 }
 
-constexpr int stripsPerQuad = 8;
+// Where the points of a light quad land in the window under the matrices and viewport in force.
+class WindowMapping {
+public:
+    WindowMapping()
+    {
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+    }
 
-// Draws the quad (half width `halfWidth`) in horizontal strips of window rows that together hold
-// every pixel its lit texels can reach, each strip scissored to the columns the lit texels of its
-// own rows reach: a swinging beam's box shrinks to the beam. Each window row belongs to one strip,
-// so no pixel is drawn twice. False, drawing nothing, where the quad does not map affinely onto
-// the window (its corners at different depths, or behind the eye); the caller then limits it to
-// one box.
-bool drawInStrips(const Layer_Stagelight::LitRegion& lit, float halfWidth, const OuterScissor& outer)
-{
-    if (lit.litColumns.empty())
-        return false;
-    GLdouble modelview[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-
-    // Window positions of the texture corners (0, 0), (1, 0), (0, 1) and (1, 1).
-    double windowX[4], windowY[4], depth[4];
-    for (int corner = 0; corner < 4; ++corner) {
-        const double s = corner & 1;
-        const double t = corner >> 1;
+    // The window position (x, y, pixels from the bottom-left) of the point with texture
+    // coordinates (s, t) of a quad of half width `halfWidth`, and its clip w. False for a point at
+    // or behind the eye, which has no position.
+    bool toWindow(float halfWidth, double s, double t, double& x, double& y, double& w) const
+    {
+        // The quad's corners carry the texture coordinates (0, 0) to (1, 1) linearly.
         const double object[4] = {-halfWidth + 2.0 * halfWidth * s, -2.5 * t, -4.0, 1.0};
         double eye[4];
         double clip[4];
@@ -278,9 +193,88 @@ bool drawInStrips(const Layer_Stagelight::LitRegion& lit, float halfWidth, const
         }
         if (!(clip[3] > 1e-6))
             return false;
-        windowX[corner] = viewport[0] + (clip[0] / clip[3] + 1.0) * 0.5 * viewport[2];
-        windowY[corner] = viewport[1] + (clip[1] / clip[3] + 1.0) * 0.5 * viewport[3];
-        depth[corner] = clip[3];
+        x = viewport[0] + (clip[0] / clip[3] + 1.0) * 0.5 * viewport[2];
+        y = viewport[1] + (clip[1] / clip[3] + 1.0) * 0.5 * viewport[3];
+        w = clip[3];
+        return true;
+    }
+
+    GLint viewport[4];
+
+private:
+    GLdouble modelview[16];
+    GLdouble projection[16];
+};
+
+constexpr double farOutside = 1e7;  // pixels: beyond any target, inside the int range
+
+// Scissors to the window pixels [x0, x1) x [y0, y1) (rounded outwards), cut to the outer scissor.
+// False, leaving the scissor as it was, for a box with nothing in it.
+bool scissorTo(double x0, double y0, double x1, double y1, const OuterScissor& outer)
+{
+    GLint left = static_cast<GLint>(std::floor(std::max(x0, -farOutside)));
+    GLint bottom = static_cast<GLint>(std::floor(std::max(y0, -farOutside)));
+    GLint right = static_cast<GLint>(std::ceil(std::min(x1, farOutside)));
+    GLint top = static_cast<GLint>(std::ceil(std::min(y1, farOutside)));
+    if (outer.on) {
+        left = std::max(left, outer.box[0]);
+        bottom = std::max(bottom, outer.box[1]);
+        right = std::min(right, outer.box[0] + outer.box[2]);
+        top = std::min(top, outer.box[1] + outer.box[3]);
+    }
+    if (right <= left || top <= bottom)
+        return false;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, bottom, right - left, top - bottom);
+    return true;
+}
+
+// Draws the quad limited to the window rectangle that holds every pixel of its part `lit`, one
+// pixel wider on each side for rounding. Without a bound (a corner at or behind the eye) it is
+// drawn within the outer scissor only.
+void drawInBox(const Layer_Stagelight::LitRegion& lit, float halfWidth, const WindowMapping& mapping,
+               const OuterScissor& outer)
+{
+    double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+    for (float s : {lit.s0, lit.s1}) {
+        for (float t : {lit.t0, lit.t1}) {
+            double x, y, w;
+            if (!mapping.toWindow(halfWidth, s, t, x, y, w)) {
+                if (outer.on)
+                    glScissor(outer.box[0], outer.box[1], outer.box[2], outer.box[3]);
+                else
+                    glDisable(GL_SCISSOR_TEST);
+                drawLightQuad(halfWidth);
+                return;
+            }
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::min(bottom, y);
+            top = std::max(top, y);
+        }
+    }
+    if (scissorTo(left - 1.0, bottom - 1.0, right + 1.0, top + 1.0, outer))
+        drawLightQuad(halfWidth);
+}
+
+constexpr int stripsPerQuad = 8;
+
+// Draws the quad (half width `halfWidth`) in horizontal strips of window rows that together hold
+// every pixel its lit texels can reach, each strip scissored to the columns the lit texels of its
+// own rows reach: a swinging beam's box shrinks to the beam. Each window row belongs to one strip,
+// so no pixel is drawn twice. False, drawing nothing, where the quad does not map affinely onto
+// the window (its corners at different depths, or behind the eye); the caller then limits it to
+// one box.
+bool drawInStrips(const Layer_Stagelight::LitRegion& lit, float halfWidth, const WindowMapping& mapping,
+                  const OuterScissor& outer)
+{
+    if (lit.litColumns.empty())
+        return false;
+    // Window positions of the texture corners (0, 0), (1, 0), (0, 1) and (1, 1).
+    double windowX[4], windowY[4], depth[4];
+    for (int corner = 0; corner < 4; ++corner) {
+        if (!mapping.toWindow(halfWidth, corner & 1, corner >> 1, windowX[corner], windowY[corner], depth[corner]))
+            return false;
     }
     for (int corner = 1; corner < 4; ++corner)
         if (std::fabs(depth[corner] - depth[0]) > 1e-9 * std::fabs(depth[0]))
@@ -296,9 +290,8 @@ bool drawInStrips(const Layer_Stagelight::LitRegion& lit, float halfWidth, const
         bottom = std::min(bottom, y0 + ys * p.s + yt * p.t);
         top = std::max(top, y0 + ys * p.s + yt * p.t);
     }
-    const double limit = 1e7;
-    const double firstRow = std::floor(std::max(bottom, -limit)) - 1.0;
-    const double endRow = std::ceil(std::min(top, limit)) + 1.0;
+    const double firstRow = std::floor(std::max(bottom, -farOutside)) - 1.0;
+    const double endRow = std::ceil(std::min(top, farOutside)) + 1.0;
     const double rowsPerStrip = std::ceil((endRow - firstRow) / stripsPerQuad);
     for (double stripStart = firstRow; stripStart < endRow; stripStart += rowsPerStrip) {
         const double stripEnd = std::min(stripStart + rowsPerStrip, endRow);
@@ -320,32 +313,17 @@ bool drawInStrips(const Layer_Stagelight::LitRegion& lit, float halfWidth, const
         float reachS0, reachS1, reachT0, reachT1;
         reach(left, right, lit.width, reachS0, reachS1);
         reach(topRow, bottomRow, lit.height, reachT0, reachT1);
-        const TexturePolygon lit2 = clipToRectangle(band, reachS0, reachS1, reachT0, reachT1);
-        if (lit2.empty())
+        const TexturePolygon litPart = clipToRectangle(band, reachS0, reachS1, reachT0, reachT1);
+        if (litPart.empty())
             continue;
         double xMin = 1e300, xMax = -1e300;
-        for (const TexturePoint& p : lit2) {
+        for (const TexturePoint& p : litPart) {
             xMin = std::min(xMin, x0 + xs * p.s + xt * p.t);
             xMax = std::max(xMax, x0 + xs * p.s + xt * p.t);
         }
-        GLint box[4] = {static_cast<GLint>(std::floor(std::max(xMin, -limit)) - 1.0), static_cast<GLint>(stripStart),
-                        0, static_cast<GLint>(stripEnd - stripStart)};
-        box[2] = static_cast<GLint>(std::ceil(std::min(xMax, limit)) + 1.0) - box[0];
-        if (outer.on) {
-            const GLint bx0 = std::max(box[0], outer.box[0]);
-            const GLint by0 = std::max(box[1], outer.box[1]);
-            const GLint bx1 = std::min(box[0] + box[2], outer.box[0] + outer.box[2]);
-            const GLint by1 = std::min(box[1] + box[3], outer.box[1] + outer.box[3]);
-            box[0] = bx0;
-            box[1] = by0;
-            box[2] = bx1 - bx0;
-            box[3] = by1 - by0;
-        }
-        if (box[2] <= 0 || box[3] <= 0)
-            continue;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(box[0], box[1], box[2], box[3]);
-        drawLightQuad(halfWidth);
+        // Each strip keeps its own rows: a pixel row belongs to one strip only.
+        if (scissorTo(xMin - 1.0, stripStart, xMax + 1.0, stripEnd, outer))
+            drawLightQuad(halfWidth);
     }
     return true;
 }
@@ -360,9 +338,10 @@ void drawLitQuad(const Layer_Stagelight::LitRegion& lit, float halfWidth, float 
     if (renderSavings()) {
         if (lit.empty || (red <= 0.0f && green <= 0.0f && blue <= 0.0f))
             return;
-        if (drawInStrips(lit, halfWidth, outer))
-            return;
-        limitToLitPart(lit, halfWidth, outer);
+        const WindowMapping mapping;
+        if (!drawInStrips(lit, halfWidth, mapping, outer))
+            drawInBox(lit, halfWidth, mapping, outer);
+        return;
     }
     drawLightQuad(halfWidth);
 }
