@@ -102,7 +102,7 @@ double processorSeconds()
 // after the first.
 // With `musicFirst` the music is decoded before the loading starts, as the show once did.
 void startUp(bool musicFirst, std::vector<double> (&steps)[STEPS], std::vector<double> (&cpu)[STEPS],
-             std::vector<double>& total, std::vector<double>& later)
+             std::vector<double>& total, std::vector<double>& later, std::vector<double>& laterCpu)
 {
     double mark = seconds();
     double cpuMark = processorSeconds();
@@ -146,8 +146,11 @@ void startUp(bool musicFirst, std::vector<double> (&steps)[STEPS], std::vector<d
             platform::swapBuffers(window.window);
             glFinish();
             const double now = seconds();
+            const double cpuNow = processorSeconds();
             later.push_back(now - mark);
+            laterCpu.push_back(cpuNow - cpuMark);
             mark = now;
+            cpuMark = cpuNow;
         }
         if (stream)
             sound::stop(stream);
@@ -168,11 +171,12 @@ int main(int argc, char** argv)
     std::vector<double> pacedCpu;
     std::vector<double> total;
     std::vector<double> later;
+    std::vector<double> laterCpu;
     std::vector<double> steps[STEPS];
     std::vector<double> cpu[STEPS];
     for (int round = 0; round < rounds; ++round) {
         paced.push_back(pacing(pacedCpu));
-        startUp(musicFirst, steps, cpu, total, later);
+        startUp(musicFirst, steps, cpu, total, later, laterCpu);
     }
     platform::setWorkingDirectory(root.c_str());
 
@@ -184,7 +188,8 @@ int main(int argc, char** argv)
                 whole / pace);
     for (int step = 0; step < STEPS; ++step)
         std::printf("    %-28s %.3f s (processor %.3f s)\n", stepNames[step], median(steps[step]), median(cpu[step]));
-    std::printf("  a later frame:                                         %.3f s\n", median(later));
+    std::printf("  a later frame:                                         %.3f s (processor %.3f s)\n", median(later),
+                median(laterCpu));
     // On a loaded machine the wall clock stretches every step that computes, the sleeps do not.
     // A figure the load hardly moves: the 42 sleeps of 10 ms plus the processor time of all
     // threads, as if nothing ran in parallel (so it counts the music's worker in full; waits
