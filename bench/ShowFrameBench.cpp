@@ -40,7 +40,7 @@ constexpr float songEnd = 228.0f;       // seconds: the song has rung out
 constexpr float showEnd = 2105.0f;
 constexpr int songSamples = 40;
 constexpr int restSamples = 10;
-constexpr int quadsPerSample = 8;  // reference quads per timing, so the finish is spread thin
+constexpr int quadSamplesPerRound = 3;  // each one quad, finished on its own like a frame
 
 // Processor seconds of the whole process, every thread of the GL driver included: unlike the wall
 // clock, they hardly grow when other programs load the machine. Frames end with glFinish.
@@ -79,7 +79,7 @@ public:
     }
     ~ReferenceQuad() { texture.release(); }
 
-    // Seconds per quad.
+    // Seconds for one quad, finished.
     double time()
     {
         glFinish();
@@ -88,12 +88,11 @@ public:
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glColor3f(1, 1, 1);
-        for (int i = 0; i < quadsPerSample; ++i)
-            drawScreenQuad(false);
+        drawScreenQuad(false);
         glDisable(GL_BLEND);
         texture.unbind();
         glFinish();
-        return (seconds() - start) / quadsPerSample;
+        return seconds() - start;
     }
 
 private:
@@ -182,8 +181,11 @@ void measureSize(int width, int height, int rounds, bool wholeShow)
             wholeTimes[1].assign(times.size(), {});
             float at = 1.0f;
             for (int round = 0; round < rounds; ++round) {
-                const double q = quad.time();
-                quadTimes.push_back(q);
+                std::vector<double> roundQuads;
+                for (int i = 0; i < quadSamplesPerRound; ++i)
+                    roundQuads.push_back(quad.time());
+                const double q = median(roundQuads);
+                quadTimes.insert(quadTimes.end(), roundQuads.begin(), roundQuads.end());
                 for (int blur = 0; blur < 2; ++blur) {
                     for (int savings = 0; savings < 2; ++savings) {
                         setFixedFrame(fixed[savings]->controllers, static_cast<float>(blur));
