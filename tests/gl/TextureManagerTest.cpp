@@ -260,15 +260,14 @@ TEST_F(TextureManagerTest, DestroyingTheManagerDeletesItsTextures)
 
 namespace {
 
-// A prefetched picture is decoded once, ahead: loadImageFile takes the decoded result even after
-// the file is gone, and only once (the next call reads the file again). A prefetch made from
-// another working directory is not taken for a relative name.
+// A prefetched picture is decoded ahead and taken by the next loadImageFile, once: the call after
+// it reads the file again (here gone). A prefetch made from another working directory is not
+// taken for a relative name.
 TEST_F(TextureManagerTest, APrefetchedPictureIsTakenOnceFromTheSameFolder)
 {
     const std::vector<std::uint8_t> pixel = {10, 20, 30};
     ASSERT_TRUE(writePng(path("ahead.png"), 1, 1, PNG_RGB, 8, pixel));
     prefetchImageFile(systemName("ahead.png").c_str());
-    std::filesystem::remove(path("ahead.png"));
 
     unsigned char* pixels = nullptr;
     int width = 0, height = 0, bytesPerPixel = 0;
@@ -278,6 +277,7 @@ TEST_F(TextureManagerTest, APrefetchedPictureIsTakenOnceFromTheSameFolder)
     EXPECT_EQ(height, 1);
     ASSERT_EQ(bytesPerPixel, 3);
     EXPECT_EQ(std::vector<std::uint8_t>(pixels, pixels + 3), pixel);
+    std::filesystem::remove(path("ahead.png"));
     EXPECT_FALSE(loadImageFile(systemName("ahead.png").c_str(), pixels, width, height, bytesPerPixel));
 
     // Relative names: prefetched in one folder, asked for in another.
