@@ -228,9 +228,17 @@ bool Sync_ControllerList::loadFile(const char* path)
         controller->value = 0.0f;
         for (std::size_t j = 0; j < entry.keys.size(); ++j) {
             const StoredKey& key = entry.keys[j];
-            controller->addKey(key.time, key.value);
-            // Settings apply by stored position, where that segment exists (a key whose time repeats
-            // the previous one is dropped by addKey).
+            // A key at the time of the key before it is kept, as addKey keeps a key added at an
+            // earlier key's time: the writer stores such a pair in that order, and dropping the
+            // second would lose it on every save and reload. Keys out of order go through addKey.
+            if (!controller->keys.empty() && key.time == controller->keys.back().time) {
+                controller->keys.push_back(Sync_Key{key.time, key.value});
+                controller->segments.push_back(Sync_Segment{});
+            } else {
+                controller->addKey(key.time, key.value);
+            }
+            // Settings apply by stored position, where that segment exists (keys stored out of order
+            // are sorted by addKey, so the positions may then hold other intervals).
             if (j > 0 && j - 1 < controller->segments.size()) {
                 Sync_Segment& segment = controller->segments[j - 1];
                 if (key.curve != 0)

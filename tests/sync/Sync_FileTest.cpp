@@ -227,26 +227,49 @@ TEST_F(Sync_FileTest, ReadingIntoAFilledList)
     EXPECT_EQ(empty->value, 0.0f);
 }
 
-TEST_F(Sync_FileTest, RepeatedKeyTimeIsDroppedAndSegmentsApplyByPosition)
+TEST_F(Sync_FileTest, RepeatedKeyTimeIsKept)
+{
+    // The editor's addKey keeps a key added at an earlier key's time; the file must bring it back.
+    Sync_ControllerList list;
+    Sync_Controller* repeat = list.findOrCreate("repeat");
+    repeat->addKey(3.0f, 0.1f);
+    repeat->addKey(5.0f, 0.3f);
+    repeat->addKey(3.0f, 0.2f);
+    ASSERT_EQ(repeat->keyCount(), 3);
+    repeat->segment(0) = Sync_Segment{SYNC_SMOOTHSTEP, SYNC_VALONE};
+    repeat->segment(1) = Sync_Segment{SYNC_MINEXPONENTIAL, SYNC_ONEONE};
+    ASSERT_TRUE(list.saveFile(path("repeat.dat").c_str()));
+
+    Sync_ControllerList loaded;
+    ASSERT_TRUE(loaded.loadFile(path("repeat.dat").c_str()));
+    expectSameControllers(list, loaded);
+    ASSERT_TRUE(loaded.saveFile(path("again.dat").c_str()));
+    EXPECT_EQ(readBytes(path("again.dat")), readBytes(path("repeat.dat"))) << "saving the reloaded list changes nothing";
+}
+
+TEST_F(Sync_FileTest, KeysOutOfOrderAreSortedAndSegmentsApplyByPosition)
 {
     Bytes file;
     appendU32(file, 1);
-    appendName(file, "repeat");
+    appendName(file, "unordered");
     appendU32(file, 3);
-    appendF32(file, 0.0f), appendF32(file, 0.1f);
-    appendF32(file, 0.0f), appendF32(file, 0.2f), appendU32(file, 2), appendU32(file, 3);  // same time: dropped
-    appendF32(file, 1.0f), appendF32(file, 0.3f), appendU32(file, 4), appendU32(file, 6);
-    writeBytes(path("repeat.dat"), file);
+    appendF32(file, 2.0f), appendF32(file, 0.1f);
+    appendF32(file, 1.0f), appendF32(file, 0.2f), appendU32(file, 2), appendU32(file, 3);  // before key 0
+    appendF32(file, 3.0f), appendF32(file, 0.3f), appendU32(file, 4), appendU32(file, 6);
+    writeBytes(path("unordered.dat"), file);
 
     Sync_ControllerList list;
-    ASSERT_TRUE(list.loadFile(path("repeat.dat").c_str()));
+    ASSERT_TRUE(list.loadFile(path("unordered.dat").c_str()));
     const Sync_Controller& c = *list.at(0);
-    ASSERT_EQ(c.keyCount(), 2);
-    EXPECT_EQ(c.keys[1].value, 0.3f);
-    // Settings apply by stored position: after the dropped key, neither stored segment (at 0 and 1)
-    // meets a segment made at that position, so the one interval keeps the defaults.
-    EXPECT_EQ(c.segment(0).curve, SYNC_LINEAR);
-    EXPECT_EQ(c.segment(0).ends, SYNC_VALVAL);
+    ASSERT_EQ(c.keyCount(), 3);
+    EXPECT_EQ(c.keys[0].value, 0.2f);
+    EXPECT_EQ(c.keys[1].value, 0.1f);
+    EXPECT_EQ(c.keys[2].value, 0.3f);
+    // Settings go by stored position, whatever interval now sits there.
+    EXPECT_EQ(c.segment(0).curve, SYNC_SMOOTHSTEP);
+    EXPECT_EQ(c.segment(0).ends, SYNC_VALONE);
+    EXPECT_EQ(c.segment(1).curve, SYNC_MINEXPONENTIAL);
+    EXPECT_EQ(c.segment(1).ends, SYNC_ONEONE);
 }
 
 TEST_F(Sync_FileTest, EmptyAndMissingFiles)
