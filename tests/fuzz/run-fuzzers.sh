@@ -3,10 +3,10 @@
 # the seconds spent and the crashes found:
 #   tests/fuzz/run-fuzzers.sh SECONDS [BUILD_FOLDER] [TARGET...]
 # BUILD_FOLDER (default build-fuzz) is configured with -DTAVO_FUZZ=ON and clang, and built with
-# its `fuzz` target. Each target starts from its seeds (BUILD_FOLDER/fuzz-seeds/<name without fuzz_>) and keeps
-# what it learns in BUILD_FOLDER/fuzz-corpus/<name>; the full log of each is
-# BUILD_FOLDER/fuzz-logs/<name>.log, and an input that crashed is kept beside it as crash-*,
-# timeout-* or oom-*. With FUZZ_JOBS=2 two targets run at once. Exits 1 when any target failed.
+# its `fuzz` target. Target fuzz_X starts from its seeds in BUILD_FOLDER/fuzz-seeds/X and keeps
+# what it learns in BUILD_FOLDER/fuzz-corpus/fuzz_X; its whole log is BUILD_FOLDER/fuzz-logs/
+# fuzz_X.log, and an input that failed is kept beside it as fuzz_X.crash-* (also timeout-*,
+# oom-*, leak-*). With FUZZ_JOBS=2 two targets run at once. Exits 1 when any target failed.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -33,7 +33,7 @@ fi
 run_one() {
   local name=$1 corpus=$build/fuzz-corpus/$1 seeds=$build/fuzz-seeds/${1#fuzz_} log=$build/fuzz-logs/$1.log
   mkdir -p "$corpus"
-  rm -f "$build/fuzz-logs/$name".{crash,timeout,oom}-* 2>/dev/null
+  rm -f "$build/fuzz-logs/$name".{crash,timeout,oom,leak}-* 2>/dev/null
   # A single input taking over 10 s counts as a hang; over 2 GB of memory as running away.
   "$build/tests/fuzz/$name" "$corpus" "$seeds" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz-logs/$name." >"$log" 2>&1
