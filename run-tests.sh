@@ -25,22 +25,25 @@ while (($#)); do
 done
 
 jobs=$(nproc)
+# Each stage header says how long the run has taken so far.
+stage() { echo "== [$((SECONDS / 60)) min $((SECONDS % 60)) s] $*"; }
 
-echo "== Normal build: ./build"
+stage "Normal build: ./build"
 ./build.sh
 (cd build && ctest --output-on-failure -j"$jobs")
 
 if ((sanitize)); then
-  echo "== Sanitized build (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer): ./build-asan"
+  stage "Sanitized build (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer): ./build-asan"
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON -DTAVO_BUILD_BENCHMARKS=OFF
   cmake --build build-asan -j"$jobs"
   (cd build-asan && ctest --output-on-failure -j"$jobs")
 fi
 
 if ((fuzz)); then
-  echo "== Fuzz targets, $fuzz_seconds s each: ./build-fuzz"
+  stage "Fuzz targets, $fuzz_seconds s each: ./build-fuzz"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_FUZZ=ON -DTAVO_BUILD_TESTS=OFF \
     -DTAVO_BUILD_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build build-fuzz --target fuzz -j"$jobs"
   tests/fuzz/run-fuzzers.sh "$fuzz_seconds" build-fuzz
 fi
+stage "All stages passed"
