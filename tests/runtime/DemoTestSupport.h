@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gl/GL_TextureManager.h"
 #include "platform/GL_Window.h"
 #include "platform/Platform.h"
 #include "runtime/Demo.h"
@@ -97,6 +99,23 @@ public:
     std::function<void(UINT)> onMessageHook;
 };
 
+// Deletes the layers, editor and texture manager that `demo` still owns. Only run releases them; a
+// Demo that never ran, or whose loading failed, keeps them until the process ends, so a test that
+// does not run its Demo to the end calls this when it is done (with its GL context still current,
+// for the textures).
+inline void releaseUnrun(Demo& demo)
+{
+    for (Demo_LayerEntry& entry : demo.registry)
+        delete entry.layer;
+    demo.registry.clear();
+    demo.scheduleEntries.clear();
+    std::fill(std::begin(demo.slots), std::end(demo.slots), nullptr);
+    delete demo.editor;
+    demo.editor = nullptr;
+    delete demo.textures;
+    demo.textures = nullptr;
+}
+
 // The entries of `log` that start with `prefix`, in order.
 inline EventLog eventsStartingWith(const EventLog& log, const std::string& prefix)
 {
@@ -123,6 +142,7 @@ protected:
 
     void TearDown() override
     {
+        releaseUnrun(demo);
         window.destroy();
         drainMessages();
         current = nullptr;

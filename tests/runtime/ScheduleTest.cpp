@@ -20,6 +20,7 @@ protected:
     void SetUp() override { testing::internal::CaptureStderr(); }
     void TearDown() override
     {
+        releaseUnrun(demo);
         if (capturing)
             testing::internal::GetCapturedStderr();
     }
@@ -198,7 +199,11 @@ protected:
         ASSERT_TRUE(context.valid());
         testing::internal::CaptureStderr();  // the registry's debugger lines
     }
-    void TearDown() override { testing::internal::GetCapturedStderr(); }
+    void TearDown() override
+    {
+        releaseUnrun(demo);
+        testing::internal::GetCapturedStderr();
+    }
 };
 
 TEST_F(Demo_Frame, SlotOrderAndTwoOrdersOfOneLayer)
