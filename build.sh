@@ -10,6 +10,7 @@ packages=(
   libmpg123-dev libkissfft-dev libimgui-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev libmp3lame-dev lame libpng-dev
   xvfb xauth xdotool x11-utils imagemagick
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
