@@ -34,7 +34,7 @@ void playShow(Demo& demo, const LauncherResult& launch)
             sound::enableSpectrum(true);
         }
     }
-    music.stream = sound::openStream("data\\Veltrin - Say My Tirrel.mp3", sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    music.stream = sound::openStream(showMusicFile, sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
     music.loaded = music.stream != nullptr;
 
     // The controller list lives until the process ends; the texture manager until the main loop's end.
@@ -42,7 +42,7 @@ void playShow(Demo& demo, const LauncherResult& launch)
     demo.music = &music;
     demo.textures = new GL_TextureManager;
     demo.controllers = controllers;
-    controllers->loadFile("data\\demosynch.dat");
+    controllers->loadFile(showSyncFile);
     demo.editor = nullptr;
 
     buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
