@@ -20,7 +20,7 @@ namespace tavoFramework {
 namespace {
 
 constexpr float pictureAspect = 1.77f;  // as the show's window
-constexpr double onFrame = 1e-9;        // seconds: a time this close to a frame's is that frame's
+constexpr double onFrame = 1e-6;        // seconds: a time this close to a frame's is that frame's (a microsecond: typed times)
 
 }  // namespace
 

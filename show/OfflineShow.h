@@ -43,7 +43,7 @@ public:
     int framesPerSecond() const { return rate; }
     // Show time of frame n, seconds.
     double frameTime(std::int64_t frame) const;
-    // The frame at `seconds` when it lies on a frame (to a nanosecond), else -1.
+    // The frame at `seconds` when it lies on a frame (to a microsecond), else -1.
     std::int64_t frameAt(double seconds) const;
 
     // Draws frame n into the window's back buffer, after updating the layers with every earlier
