@@ -1,11 +1,12 @@
 // The runtime object: registry, schedule, slot selection, loading, the main loop and the release
-// after it, the window procedure and message routing, and the F10 frame-time read-out.
+// after it, the window procedure and message routing.
 #include "runtime/Demo.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "gl/Blur.h"
 #include "gl/GL_TextureManager.h"
@@ -43,6 +44,18 @@ Demo& Demo::instance()
     return demo;
 }
 
+Demo::Demo() = default;
+
+Demo::~Demo()
+{
+    // In the order of the release after the main loop: the layers, which borrow from the texture
+    // manager, go first.
+    scheduled.clear();
+    registry.clear();
+    editor.reset();
+    textureManager.reset();
+}
+
 LRESULT demoWindowProcedure(WindowHandle window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return Demo::instance().handleWindowMessage(window, message, wParam, lParam);
@@ -50,10 +63,10 @@ LRESULT demoWindowProcedure(WindowHandle window, UINT message, WPARAM wParam, LP
 
 // ---- Registry and schedule ----------------------------------------------------------------------
 
-void Demo::addLayer(const char* name, Layer_Base* layer)
+void Demo::addLayer(const char* name, std::unique_ptr<Layer_Base> layer)
 {
     assert(layer && "addLayer needs a layer object");
-    registry.push_back(Demo_LayerEntry{layer, name});
+    registry.push_back(Demo_LayerEntry{std::move(layer), name});
     platform::debugOutput("pushing ");
     platform::debugOutput(name);
     platform::debugOutput("\n");
@@ -64,24 +77,49 @@ Layer_Base* Demo::findLayer(const char* name) const
 {
     for (const Demo_LayerEntry& entry : registry)
         if (entry.layer && entry.name == name)
-            return entry.layer;
+            return entry.layer.get();
     return nullptr;
 }
 
 bool Demo::schedule(const char* name, std::uint32_t order)
 {
-    if (state != DEMO_REGISTERING)
+    return scheduleWindow(name, order, 0, SHOW_END_MS);
+}
+
+bool Demo::scheduleWindow(const char* name, std::uint32_t order, std::uint32_t startMs, std::uint32_t endMs)
+{
+    if (currentState != DEMO_REGISTERING)
         return false;
     Layer_Base* layer = findLayer(name);
     // An order beyond the slot table would have no slot to be drawn from.
     if (!layer || order >= SLOT_COUNT)
         return false;
-    if (showStart > 0)
-        showStart = 0;
-    if (showEnd < SHOW_END_MS)
-        showEnd = SHOW_END_MS;
-    scheduleEntries.push_back(Demo_ScheduleEntry{layer, order, 0, SHOW_END_MS});
+    firstMs = std::min(firstMs, startMs);
+    lastMs = std::max(lastMs, endMs);
+    scheduled.push_back(Demo_ScheduleEntry{layer, order, startMs, endMs});
     return true;
+}
+
+// ---- What the runtime is given ------------------------------------------------------------------
+
+void Demo::setControllers(Sync_ControllerList* controllers)
+{
+    controllerList = controllers;
+}
+
+void Demo::setMusic(MusicTrack* music)
+{
+    musicTrack = music;
+}
+
+void Demo::setTextures(std::unique_ptr<GL_TextureManager> textures)
+{
+    textureManager = std::move(textures);
+}
+
+void Demo::attachEditor(std::unique_ptr<Sync_EditorHooks> editor)
+{
+    this->editor = std::move(editor);
 }
 
 // ---- Loading ------------------------------------------------------------------------------------
@@ -89,12 +127,12 @@ bool Demo::schedule(const char* name, std::uint32_t order)
 bool Demo::loadLayers(WindowHandle window)
 {
     platform::debugPrintf("at load time: %d\n", static_cast<int>(registry.size()));
-    loadingScreen.picture = textures ? textures->getTexture(loadingPicture, GL_REPEAT, GL_REPEAT) : nullptr;
+    loading.picture = textureManager ? textureManager->getTexture(loadingPicture, GL_REPEAT, GL_REPEAT) : nullptr;
     bool success = true;
     platform::setCursorPosition(0, 0);
     platform::showCursor(false);
     if (registry.empty()) {
-        state = DEMO_LOADED;
+        currentState = DEMO_LOADED;
         return true;
     }
 
@@ -111,18 +149,18 @@ bool Demo::loadLayers(WindowHandle window)
             const double step = (static_cast<double>(target) - static_cast<double>(progress)) / 10.0;
             do {
                 clearFrame();
-                loadingScreen.draw();
+                loading.draw();
                 platform::swapBuffers(window);
                 platform::sleepMs(loadingFrameSleepMs);
                 progress = static_cast<float>(static_cast<double>(progress) + step);
             } while (progress <= target);
         }
         progress = target;
-        Layer_Base* layer = registry[i].layer;
-        success = layer->load(textures, controllers);
+        Layer_Base* layer = registry[i].layer.get();
+        success = layer->load(textureManager.get(), controllerList);
     }
     if (success)
-        state = DEMO_LOADED;
+        currentState = DEMO_LOADED;
     return success;
 }
 
@@ -130,12 +168,12 @@ bool Demo::loadLayers(WindowHandle window)
 
 bool Demo::prepareFrame(std::uint32_t timeMs)
 {
-    if (controllers && state != DEMO_PAUSED)
-        controllers->evaluateAll(static_cast<float>(static_cast<double>(timeMs) / 1000.0));
+    if (controllerList && currentState != DEMO_PAUSED)
+        controllerList->evaluateAll(static_cast<float>(static_cast<double>(timeMs) / 1000.0));
 
     bool active = false;
     std::fill(std::begin(slots), std::end(slots), nullptr);
-    for (const Demo_ScheduleEntry& entry : scheduleEntries) {
+    for (const Demo_ScheduleEntry& entry : scheduled) {
         if (entry.activeAt(timeMs)) {
             slots[entry.order] = &entry;  // a later entry with the same order replaces an earlier one
             active = true;
@@ -149,7 +187,7 @@ void Demo::renderSlots(float seconds, float delta, std::uint32_t timeMs, const f
     for (const Demo_ScheduleEntry* entry : slots) {
         if (!entry)
             continue;
-        if (state == DEMO_PAUSED) {
+        if (currentState == DEMO_PAUSED) {
             drawLayer(*entry->layer, nullptr);
         } else {
             const Demo_FrameTime frameTime = entry->frameTime(seconds, delta, timeMs, spectrum);
@@ -188,7 +226,7 @@ bool Demo::advanceFrame(float seconds, float delta, const float* spectrum)
 {
     const std::uint32_t timeMs = Demo_Clock::toMilliseconds(seconds);
     const bool active = prepareFrame(timeMs);
-    if (active && state != DEMO_PAUSED) {
+    if (active && currentState != DEMO_PAUSED) {
         for (const Demo_ScheduleEntry* entry : slots)
             if (entry)
                 entry->layer->update(entry->frameTime(seconds, delta, timeMs, spectrum));
@@ -200,35 +238,35 @@ bool Demo::advanceFrame(float seconds, float delta, const float* spectrum)
 
 void Demo::startMusic()
 {
-    if (music && music->stream) {
+    if (musicTrack && musicTrack->stream) {
         if (sound::allPaused())
             sound::setAllPaused(false);
         else
-            sound::play(music->stream);
+            sound::play(musicTrack->stream);
     }
     // Show time counts from this moment.
-    clock.tick(true);
-    clock.accumulated = 0.0f;
-    if (music && music->stream)
-        sound::setPosition(music->stream, 0);
+    showClock.tick(true);
+    showClock.accumulated = 0.0f;
+    if (musicTrack && musicTrack->stream)
+        sound::setPosition(musicTrack->stream, 0);
 }
 
 void Demo::showLatency(std::uint32_t timeMs)
 {
     const float showSeconds = static_cast<float>(static_cast<double>(timeMs) / 1000.0);
-    const int musicMs = sound::position(music ? music->stream : nullptr);
+    const int musicMs = sound::position(musicTrack ? musicTrack->stream : nullptr);
     const float musicSeconds = static_cast<float>(static_cast<double>(musicMs) / 1000.0);
     char title[64];
     std::snprintf(title, sizeof title, "latency: %f\n", static_cast<double>(showSeconds - musicSeconds));
-    platform::setWindowTitle(window, title);
+    platform::setWindowTitle(demoWindow, title);
 }
 
 void Demo::run(WindowHandle window)
 {
-    if (state != DEMO_LOADED)
+    if (currentState != DEMO_LOADED)
         return;
-    state = DEMO_PLAYING;
-    this->window = window;
+    currentState = DEMO_PLAYING;
+    demoWindow = window;
 
     int width = 0;
     int height = 0;
@@ -236,10 +274,10 @@ void Demo::run(WindowHandle window)
     initBlur(width, height);
     platform::debugPrintf("after gclrt start: %d\n", static_cast<int>(registry.size()));
 
-    sound::Stream* stream = music ? music->stream : nullptr;
+    sound::Stream* stream = musicTrack ? musicTrack->stream : nullptr;
     if (stream)
         sound::setPosition(stream, 0);
-    clock.restart(static_cast<float>(static_cast<double>(showStart) / 1000.0));
+    showClock.restart(static_cast<float>(static_cast<double>(firstMs) / 1000.0));
     if (stream)
         sound::setPosition(stream, 0);
     if (editor) {
@@ -248,8 +286,8 @@ void Demo::run(WindowHandle window)
     }
 
     bool started = false;
-    while (state != DEMO_QUIT) {
-        if (clock.showTimeMs() > showEnd)
+    while (currentState != DEMO_QUIT) {
+        if (showClock.showTimeMs() > lastMs)
             break;
 
         // One message per pass; a pass that takes one draws nothing and does not tick.
@@ -258,7 +296,7 @@ void Demo::run(WindowHandle window)
             if (message.message == WM_QUIT) {
                 if (stream)
                     sound::stop(stream);
-                state = DEMO_QUIT;
+                currentState = DEMO_QUIT;
                 break;
             }
             platform::translateMessage(message);
@@ -266,13 +304,13 @@ void Demo::run(WindowHandle window)
             continue;
         }
 
-        if (state == DEMO_PLAYING && !started) {
+        if (currentState == DEMO_PLAYING && !started) {
             startMusic();
             started = true;
         }
-        clock.tick(state == DEMO_PLAYING);
-        const std::uint32_t timeMs = clock.showTimeMs();
-        if (state == DEMO_PLAYING && controllers && keyHeldOrPressed(VK_RETURN))
+        showClock.tick(currentState == DEMO_PLAYING);
+        const std::uint32_t timeMs = showClock.showTimeMs();
+        if (currentState == DEMO_PLAYING && controllerList && keyHeldOrPressed(VK_RETURN))
             showLatency(timeMs);
 
         if (!prepareFrame(timeMs)) {
@@ -282,14 +320,14 @@ void Demo::run(WindowHandle window)
             continue;
         }
         const float* spectrum = nullptr;
-        if (music && music->loaded) {
-            music->spectrum = sound::spectrum();
-            spectrum = music->spectrum;
+        if (musicTrack && musicTrack->loaded) {
+            musicTrack->spectrum = sound::spectrum();
+            spectrum = musicTrack->spectrum;
         }
         clearFrame();
-        renderSlots(clock.showTime(), clock.delta, timeMs, spectrum);
+        renderSlots(showClock.showTime(), showClock.delta, timeMs, spectrum);
         if (keyHeldOrPressed(VK_F10))
-            drawFrameTimeOverlay();
+            overlay.draw(showClock.delta, window);
         if (editor)
             editor->draw();
         platform::swapBuffers(window);
@@ -302,22 +340,18 @@ void Demo::release()
     for (std::size_t i = 0; i < registry.size(); ++i) {
         platform::debugPrintf("%d\n", static_cast<int>(registry.size()));
         registry[i].layer->unload();
-        delete registry[i].layer;
+        registry[i].layer.reset();
     }
     // The slots go with the schedule, so no later message reaches a released layer.
     registry.clear();
-    scheduleEntries.clear();
+    scheduled.clear();
     std::fill(std::begin(slots), std::end(slots), nullptr);
     shutdownBlur();
     if (editor) {
         editor->shutdown();
-        delete editor;
-        editor = nullptr;
+        editor.reset();
     }
-    if (textures) {
-        delete textures;
-        textures = nullptr;
-    }
+    textureManager.reset();
 }
 
 // ---- Window messages ----------------------------------------------------------------------------
@@ -339,64 +373,6 @@ void Demo::routeMessage(UINT message, WPARAM wParam, LPARAM lParam)
     for (const Demo_ScheduleEntry* entry : slots)
         if (entry && entry->layer)
             entry->layer->onMessage(message, wParam, lParam);
-}
-
-// ---- F10 read-out -------------------------------------------------------------------------------
-
-void Demo::drawFrameTimeOverlay()
-{
-    frameTimeHistory[historyIndex] = clock.delta;
-    historyIndex = (historyIndex + 1) % FRAME_HISTORY;
-
-    // Screen coordinates 0 to 1, y downwards; lighting off, no texture. Depth test and the current
-    // program are left as the layers set them.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glPushMatrix();
-    glDisable(GL_LIGHTING);
-    gluOrtho2D(0.0, 1.0, 1.0, 0.0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-
-    // Multiply the left quarter of the picture by a dark red-grey.
-    glColor3f(0.25f, 0.2f, 0.2f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    glBegin(GL_QUADS);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(0.25f, 0.0f);
-    glVertex2f(0.25f, 1.0f);
-    glVertex2f(0.0f, 1.0f);
-    glEnd();
-    glDisable(GL_BLEND);
-
-    // The samples since the last wrap in red, the older ones in olive; 4 screen heights per second.
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glBegin(GL_LINE_STRIP);
-    for (std::uint32_t i = 0; i < historyIndex; ++i)
-        glVertex2f(static_cast<float>(i) / 1000.0f, 0.25f + 4.0f * frameTimeHistory[i]);
-    glEnd();
-    glColor3f(0.5f, 0.5f, 0.0f);
-    glBegin(GL_LINE_STRIP);
-    for (std::uint32_t i = historyIndex; i < FRAME_HISTORY; ++i)
-        glVertex2f(static_cast<float>(i) / 1000.0f, 0.25f + 4.0f * frameTimeHistory[i]);
-    glEnd();
-
-    glColor3f(1.0f, 1.0f, 1.0f);
-    ++fps.frames;
-    fps.time += clock.delta;
-    if (fps.time >= 0.5f) {
-        fps.lastValue = 2 * fps.frames;
-        fps.time = 0.0f;
-        fps.frames = 0;
-    }
-    char title[32];
-    std::snprintf(title, sizeof title, "FPS:  %d", static_cast<int>(fps.lastValue));
-    platform::setWindowTitle(window, title);
-
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glPopMatrix();
 }
 
 }  // namespace tavoFramework

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Platform.h"
 #include "runtime/DemoState.h"
 #include "runtime/Demo_Clock.h"
+#include "runtime/Demo_FrameTimeOverlay.h"
 #include "runtime/Demo_LayerEntry.h"
 #include "runtime/Demo_ScheduleEntry.h"
 #include "runtime/LoadingScreen.h"
@@ -24,26 +26,73 @@ struct MusicTrack;
 class Demo {
 public:
     enum : std::uint32_t {
-        SLOT_COUNT = 128,           // orders 0 to 127
-        SHOW_END_MS = 2105000,      // every schedule entry ends here
-        FRAME_HISTORY = 250,        // frame deltas kept for the F10 graph
+        SLOT_COUNT = 128,       // orders 0 to 127
+        SHOW_END_MS = 2105000,  // every entry made by schedule ends here
     };
 
     // The show's runtime object, made before main runs.
     static Demo& instance();
 
-    Demo() = default;
-    // Frees the registry and schedule storage only: the layers are released by run, or live on
-    // (a failed load) until the process ends.
-    ~Demo() = default;
+    Demo();
+    // Deletes what run did not release (after a failed load, or when run never came): the layers
+    // without their unload, the editor without its shutdown, the texture manager. Their
+    // destructors make no GL call without a current context.
+    ~Demo();
     Demo(const Demo&) = delete;
     Demo& operator=(const Demo&) = delete;
 
-    // ---- Registry and schedule ------------------------------------------------------------------
+    // ---- What the runtime is given --------------------------------------------------------------
 
     // Registers `layer` (non-null; the registry takes ownership) under a copy of `name`. Duplicate
     // names are allowed; allowed in every state, but only layers registered before loading load.
-    void addLayer(const char* name, Layer_Base* layer);
+    void addLayer(const char* name, std::unique_ptr<Layer_Base> layer);
+
+    // The controller list, borrowed for as long as the runtime draws; null means no evaluation
+    // (and no latency read-out).
+    void setControllers(Sync_ControllerList* controllers);
+
+    // The music track, borrowed for as long as the runtime draws; null means silence.
+    void setMusic(MusicTrack* music);
+
+    // The texture manager handed to every layer's load; owned, deleted at the end of run (a
+    // manager given before replaces the earlier one, which is deleted).
+    void setTextures(std::unique_ptr<GL_TextureManager> textures);
+
+    // Attaches a controller editor: run shows the cursor and calls its init before the first frame,
+    // its draw after every drawn frame's layers, its onMessage before the layers', and at the end
+    // its shutdown, then deletes it. Owned; null detaches (deleting the one attached).
+    void attachEditor(std::unique_ptr<Sync_EditorHooks> editor);
+
+    // ---- What an attached editor (and tools) use of the runtime -----------------------------------
+
+    // The show clock: show time is offset + accumulated; a seek sets accumulated.
+    Demo_Clock& clock() { return showClock; }
+    const Demo_Clock& clock() const { return showClock; }
+
+    // DEMO_PLAYING and DEMO_PAUSED are the editor's play and pause; DEMO_QUIT ends the show.
+    DemoState state() const { return currentState; }
+    void setState(DemoState state) { currentState = state; }
+
+    Sync_ControllerList* controllers() const { return controllerList; }  // none: no evaluation
+    MusicTrack* music() const { return musicTrack; }                      // none: silence
+    GL_TextureManager* textures() const { return textureManager.get(); }  // none after run
+    WindowHandle window() const { return demoWindow; }  // the window run draws to; null before run
+
+    const std::vector<Demo_LayerEntry>& layers() const { return registry; }                // registration order
+    const std::vector<Demo_ScheduleEntry>& scheduleEntries() const { return scheduled; }  // scheduling order
+
+    // Smallest start and largest end of the schedule's entries, milliseconds of show time;
+    // 2^32 - 1 and 0 while nothing is scheduled.
+    std::uint32_t showStart() const { return firstMs; }
+    std::uint32_t showEnd() const { return lastMs; }
+
+    // What the loading sequence shows (its picture is taken from the texture manager at loading).
+    const LoadingScreen& loadingScreen() const { return loading; }
+
+    // The F10 read-out with its frame-time history and frames-per-second counter.
+    const Demo_FrameTimeOverlay& frameTimeOverlay() const { return overlay; }
+
+    // ---- Registry and schedule ------------------------------------------------------------------
 
     // The layer of the first entry named exactly `name`; null when there is none.
     Layer_Base* findLayer(const char* name) const;
@@ -51,6 +100,11 @@ public:
     // Schedules the first layer named `name` at slot `order` for the whole show (0 to 2105000 ms).
     // False, changing nothing, after loading, for an unknown name, or for an order of 128 or more.
     bool schedule(const char* name, std::uint32_t order);
+
+    // As schedule, with a window of the caller's own, [startMs, endMs] of show time (both ends
+    // inclusive); show start and show end widen to hold it. For tools and tests: the show
+    // schedules every layer over the whole show.
+    bool scheduleWindow(const char* name, std::uint32_t order, std::uint32_t startMs, std::uint32_t endMs);
 
     // ---- Loading and the main loop ----------------------------------------------------------------
 
@@ -90,37 +144,8 @@ public:
     LRESULT handleWindowMessage(WindowHandle window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Hands a message to the attached editor, then to the layer of every occupied slot in slot
-    // order (the selection of the latest pass that took no message).
+    // order (the selection of the latest pass that took no message; none once run released them).
     void routeMessage(UINT message, WPARAM wParam, LPARAM lParam);
-
-    // The F10 read-out: records `delta`, darkens the left quarter of the picture, draws the
-    // frame-time graph over it and shows the frames per second in the window title.
-    void drawFrameTimeOverlay();
-
-    // ---- State, shared with an attached editor ----------------------------------------------------
-
-    DemoState state = DEMO_REGISTERING;
-    std::vector<Demo_LayerEntry> registry;         // in registration order
-    std::vector<Demo_ScheduleEntry> scheduleEntries;  // in scheduling order
-    Demo_Clock clock;
-    const Demo_ScheduleEntry* slots[SLOT_COUNT] = {};  // the latest selection, by order
-    Sync_ControllerList* controllers = nullptr;    // borrowed; none means no evaluation
-    GL_TextureManager* textures = nullptr;         // owned; deleted at the end of run
-    MusicTrack* music = nullptr;                   // borrowed; none means silence
-    std::uint32_t showStart = 0xFFFFFFFFu;         // smallest entry start, ms
-    std::uint32_t showEnd = 0;                     // largest entry end, ms
-    float frameTimeHistory[FRAME_HISTORY] = {};    // seconds, recorded while F10 is held
-    std::uint32_t historyIndex = 0;                // next position to write
-    Sync_EditorHooks* editor = nullptr;            // owned; none in this show
-    WindowHandle window = nullptr;                 // stored by run
-    LoadingScreen loadingScreen;
-
-    // Frames per second of the F10 read-out: frames counted over at least half a second.
-    struct FpsCounter {
-        std::uint32_t frames = 0;
-        std::uint32_t lastValue = 0;
-        float time = 0;  // seconds counted
-    } fps;
 
 private:
     // Evaluates the controllers at `timeMs` (unless paused) and fills the slot table; true when an
@@ -131,6 +156,21 @@ private:
     void startMusic();
     void showLatency(std::uint32_t timeMs);
     void release();
+
+    DemoState currentState = DEMO_REGISTERING;
+    std::vector<Demo_LayerEntry> registry;          // in registration order
+    std::vector<Demo_ScheduleEntry> scheduled;      // in scheduling order
+    Demo_Clock showClock;
+    const Demo_ScheduleEntry* slots[SLOT_COUNT] = {};  // the latest selection, by order
+    Sync_ControllerList* controllerList = nullptr;     // borrowed
+    std::unique_ptr<GL_TextureManager> textureManager;
+    MusicTrack* musicTrack = nullptr;                  // borrowed
+    std::uint32_t firstMs = 0xFFFFFFFFu;               // show start: smallest entry start, ms
+    std::uint32_t lastMs = 0;                          // show end: largest entry end, ms
+    Demo_FrameTimeOverlay overlay;
+    std::unique_ptr<Sync_EditorHooks> editor;          // none in this show
+    WindowHandle demoWindow = nullptr;                 // stored by run
+    LoadingScreen loading;
 };
 
 // The demo window procedure handed to GL_Window::create: Demo::instance().handleWindowMessage.

@@ -1,20 +1,24 @@
 // The show clock.
 #include "runtime/Demo_Clock.h"
 
+#include <cassert>
 #include <cmath>
-
-#include "platform/Platform.h"
+#include <utility>
 
 namespace tavoFramework {
 
-Demo_Clock::Demo_Clock()
-    : frequency(platform::performanceFrequency()), startCount(platform::performanceCounter())
+Demo_Clock::Demo_Clock() : Demo_Clock(Demo_Counter::performanceCounter()) {}
+
+Demo_Clock::Demo_Clock(Demo_Counter counter) : counter(std::move(counter))
 {
+    assert(this->counter.count && this->counter.frequency && "a clock needs a counter and its frequency");
+    frequency = this->counter.frequency();
+    startCount = this->counter.count();
 }
 
 void Demo_Clock::tick(bool accumulate)
 {
-    currentCount = platform::performanceCounter();
+    currentCount = counter.count();
     const float previous = elapsed;
     elapsed = static_cast<float>(static_cast<double>(currentCount - startCount) / static_cast<double>(frequency));
     delta = elapsed - previous;
@@ -28,8 +32,8 @@ void Demo_Clock::restart(float offsetSeconds)
     delta = 0;
     elapsed = 0;
     accumulated = 0;
-    frequency = platform::performanceFrequency();
-    startCount = platform::performanceCounter();
+    frequency = counter.frequency();
+    startCount = counter.count();
 }
 
 std::uint32_t Demo_Clock::toMilliseconds(float seconds)

@@ -1,6 +1,7 @@
 // One registered layer: the layer object and the name it was registered under.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace tavoFramework {
@@ -8,8 +9,8 @@ namespace tavoFramework {
 class Layer_Base;
 
 struct Demo_LayerEntry {
-    Layer_Base* layer = nullptr;  // owned by the registry: unloaded and deleted after the main loop
-    std::string name;             // compared exactly, case-sensitive
+    std::unique_ptr<Layer_Base> layer;  // owned by the registry: unloaded and deleted after the main loop
+    std::string name;                   // compared exactly, case-sensitive
 };
 
 }  // namespace tavoFramework

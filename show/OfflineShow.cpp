@@ -60,8 +60,8 @@ bool OfflineShow::open(int width, int height, std::string& error)
     Demo& demo = Demo::instance();
     controllers = std::make_unique<Sync_ControllerList>();
     controllers->loadFile(showSyncFile);
-    demo.controllers = controllers.get();
-    demo.textures = new GL_TextureManager;
+    demo.setControllers(controllers.get());
+    demo.setTextures(std::make_unique<GL_TextureManager>());
     buildShowLayers(demo, width, height, false);
     if (!demo.loadLayers(glWindow.window)) {
         error = "a layer of the show did not load";

@@ -1,6 +1,9 @@
 // The show's layer set and its schedule.
 #include "show/ShowLayers.h"
 
+#include <memory>
+#include <utility>
+
 #include "layers/Layer_DepthRenderer.h"
 #include "layers/Layer_PP.h"
 #include "layers/Layer_Prompter.h"
@@ -11,11 +14,12 @@ namespace tavoFramework {
 
 void buildShowLayers(Demo& demo, int width, int height, bool startGate)
 {
-    demo.addLayer("postprocessor", new Layer_PP(width, height, 0));
-    demo.addLayer("stagelight", new Layer_Stagelight(startGate));
-    demo.addLayer("promptalong", new Layer_Prompter);
-    depthRenderer = new Layer_DepthRenderer;
-    demo.addLayer("depthPass", depthRenderer);
+    demo.addLayer("postprocessor", std::make_unique<Layer_PP>(width, height, 0));
+    demo.addLayer("stagelight", std::make_unique<Layer_Stagelight>(startGate));
+    demo.addLayer("promptalong", std::make_unique<Layer_Prompter>());
+    std::unique_ptr<Layer_DepthRenderer> depthPass = std::make_unique<Layer_DepthRenderer>();
+    depthRenderer = depthPass.get();
+    demo.addLayer("depthPass", std::move(depthPass));
 
     demo.schedule("postprocessor", 0);
     demo.schedule("stagelight", 64);

@@ -1,6 +1,8 @@
 // Entry point of the show: start-up in order (trace, launcher, window, sound, controllers, layers,
 // loading), the main loop, and the shut-down. The command line is ignored; the result is always 0.
 // TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
+#include <memory>
+
 #include "gl/GL_TextureManager.h"
 #include "platform/GL_Window.h"
 #include "platform/Launcher.h"
@@ -39,11 +41,10 @@ void playShow(Demo& demo, const LauncherResult& launch)
 
     // The controller list lives until the process ends; the texture manager until the main loop's end.
     Sync_ControllerList* controllers = new Sync_ControllerList;
-    demo.music = &music;
-    demo.textures = new GL_TextureManager;
-    demo.controllers = controllers;
+    demo.setMusic(&music);
+    demo.setTextures(std::make_unique<GL_TextureManager>());
+    demo.setControllers(controllers);
     controllers->loadFile(showSyncFile);
-    demo.editor = nullptr;
 
     buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
     demo.loadLayers(demoWindow.window);
@@ -75,7 +76,7 @@ int main(int, char**)
     if (demoWindow.create("oru", launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
         playShow(demo, launch);
 
-    demo.state = DEMO_QUIT;
+    demo.setState(DEMO_QUIT);
     demoWindow.destroy();
     if (Trace::outputMode == TRACE_FILE && Trace::file) {
         std::fclose(Trace::file);

@@ -2,7 +2,9 @@
 // with the other layers and never drawn.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "gl/GL_TextureManager.h"
 #include "layers/Layer_DepthRenderer.h"
@@ -42,13 +44,14 @@ TEST(DepthRendererInTheShow, IsLoadedAndReleasedButNeverDrawn)
     tavoTest::TraceCapture trace;
     Sync_ControllerList controllers;
     Demo demo;
-    demo.textures = new GL_TextureManager;
-    demo.controllers = &controllers;
+    demo.setTextures(std::make_unique<GL_TextureManager>());
+    demo.setControllers(&controllers);
 
     int frames = 0;
-    demo.addLayer("probe", new FrameProbe(frames));
-    depthRenderer = new Layer_DepthRenderer;
-    demo.addLayer("depthPass", depthRenderer);
+    demo.addLayer("probe", std::make_unique<FrameProbe>(frames));
+    std::unique_ptr<Layer_DepthRenderer> depthPass = std::make_unique<Layer_DepthRenderer>();
+    depthRenderer = depthPass.get();
+    demo.addLayer("depthPass", std::move(depthPass));
     ASSERT_TRUE(demo.schedule("probe", 0));
 
     // A morphing scene waits in the queue: drawing it would write the morphed arrays.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/GL_Window.h"
@@ -97,6 +98,24 @@ public:
     std::function<void(UINT)> onMessageHook;
 };
 
+// Registers `layer` under `name` in `demo`, which owns it from then on; the layer, for the test to
+// watch and steer.
+inline TestLayer* addTestLayer(Demo& demo, const char* name, std::unique_ptr<TestLayer> layer)
+{
+    TestLayer* held = layer.get();
+    demo.addLayer(name, std::move(layer));
+    return held;
+}
+
+// Attaches a new test editor to `demo`, which owns it from then on.
+inline TestEditor* attachTestEditor(Demo& demo, EventLog& log)
+{
+    std::unique_ptr<TestEditor> editor = std::make_unique<TestEditor>(log);
+    TestEditor* held = editor.get();
+    demo.attachEditor(std::move(editor));
+    return held;
+}
+
 // The entries of `log` that start with `prefix`, in order.
 inline EventLog eventsStartingWith(const EventLog& log, const std::string& prefix)
 {
@@ -142,9 +161,9 @@ protected:
         return platform::defaultWindowProcedure(handle, message, wParam, lParam);
     }
 
-    Demo demo;
+    EventLog log;  // outlives the Demo, whose layers write to it until they are deleted
     GL_Window window;
-    EventLog log;
+    Demo demo;
     static inline Demo* current = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/OpenGL.h"
-#include "runtime/Demo.h"
+#include "runtime/Demo_FrameTimeOverlay.h"
 #include "tests/support/GLTestContext.h"
 
 namespace tavoTest {
@@ -29,19 +29,23 @@ TEST(FrameTimeOverlay, DarkensTheLeftQuarterAndDrawsTheGraph)
 {
     GLTestContext context(width, height);
     ASSERT_TRUE(context.valid());
-    Demo demo;
-    // 99 recent samples of 50 ms, older ones of 100 ms; this frame's delta, 50 ms, is sample 99.
-    for (std::uint32_t i = 0; i < Demo::FRAME_HISTORY; ++i)
-        demo.frameTimeHistory[i] = i < 99 ? 0.05f : 0.1f;
-    demo.historyIndex = 99;
-    demo.clock.delta = 0.05f;
+    Demo_FrameTimeOverlay overlay;
+    // 99 recent samples of 50 ms, older ones of 100 ms: a whole history of 100 ms frames, then 99
+    // of 50 ms. This frame's delta, 50 ms, is sample 99.
+    for (std::uint32_t i = 0; i < Demo_FrameTimeOverlay::HISTORY_SIZE; ++i)
+        overlay.draw(0.1f, nullptr);
+    for (std::uint32_t i = 0; i < 99; ++i)
+        overlay.draw(0.05f, nullptr);
+    ASSERT_EQ(overlay.historyIndex(), 99u);
+    ASSERT_EQ(overlay.framesCounted(), 9u) << "nine 50 ms frames since the last value";
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    demo.drawFrameTimeOverlay();
+    overlay.draw(0.05f, nullptr);
 
-    EXPECT_EQ(demo.historyIndex, 100u);
-    EXPECT_EQ(demo.frameTimeHistory[99], 0.05f);
+    EXPECT_EQ(overlay.historyIndex(), 100u);
+    EXPECT_EQ(overlay.sample(99), 0.05f);
+    EXPECT_EQ(overlay.sample(100), 0.1f);
     const Pixel darkened{64, 51, 51, 255};
     const Pixel white{255, 255, 255, 255};
     EXPECT_EQ(readPixel(5, height - 1 - 20), darkened) << "the left quarter, multiplied by (0.25, 0.2, 0.2)";
@@ -57,7 +61,8 @@ TEST(FrameTimeOverlay, DarkensTheLeftQuarterAndDrawsTheGraph)
     EXPECT_TRUE(colourNear(95, 130, olive));
     EXPECT_FALSE(colourNear(20, 130, olive));
     EXPECT_FALSE(colourNear(60, 90, red));
-    EXPECT_EQ(demo.fps.frames, 1u);
+    EXPECT_EQ(overlay.framesPerSecond(), 20u) << "this frame is counted: ten of 50 ms make half a second";
+    EXPECT_EQ(overlay.framesCounted(), 0u);
 
     GLint blend = 1, lighting = 1;
     glGetIntegerv(GL_BLEND, &blend);
@@ -71,12 +76,11 @@ TEST(FrameTimeOverlay, FramesPerSecondOverHalfSeconds)
 {
     GLTestContext context(8, 8);
     ASSERT_TRUE(context.valid());
-    Demo demo;
-    demo.clock.delta = 0.1f;
+    Demo_FrameTimeOverlay overlay;
     const std::uint32_t expected[] = {0, 0, 0, 0, 10, 10, 10, 10, 10, 10};  // 5 frames of 0.1 s reach 0.5 s
     for (std::uint32_t value : expected) {
-        demo.drawFrameTimeOverlay();
-        EXPECT_EQ(demo.fps.lastValue, value);
+        overlay.draw(0.1f, nullptr);
+        EXPECT_EQ(overlay.framesPerSecond(), value);
     }
 }
 

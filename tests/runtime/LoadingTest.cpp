@@ -3,6 +3,8 @@
 // frame draws the picture over the whole 320 x 180 window, so 57600 samples are one frame.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gl/GL_MemTexture.h"
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
@@ -36,23 +38,21 @@ protected:
     {
         DemoWindowTest::SetUp();
         glGenQueries(1, &query);
-        demo.textures = new GL_TextureManager;
+        demo.setTextures(std::make_unique<GL_TextureManager>());
     }
 
     void TearDown() override
     {
         glDeleteQueries(1, &query);
-        delete demo.textures;
-        demo.textures = nullptr;
+        demo.setTextures(nullptr);  // its textures go back while the context is current
         DemoWindowTest::TearDown();
     }
 
     // Adds a layer that, when loaded, records how many frames were drawn since the count started.
     TestLayer* addCountingLayer(const char* name, bool loadResult = true)
     {
-        TestLayer* layer = new TestLayer(name, log, loadResult);
+        TestLayer* layer = addTestLayer(demo, name, std::make_unique<TestLayer>(name, log, loadResult));
         layer->onLoad = [this] { framesPerLoad.push_back(takeFrameCount()); };
-        demo.addLayer(name, layer);
         return layer;
     }
 
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(Loading, FourLayersLoadAfterTenTenElevenAndElevenFrames)
 {
-    ASSERT_FALSE(demo.textures->addTexture(loadingPicture, fourColourPicture()));
+    ASSERT_FALSE(demo.textures()->addTexture(loadingPicture, fourColourPicture()));
     for (const char* name : {"A", "B", "C"})
         addCountingLayer(name);
     TestLayer* last = addCountingLayer("D");
@@ -112,7 +112,7 @@ TEST_F(Loading, FourLayersLoadAfterTenTenElevenAndElevenFrames)
     const std::string debugger = testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(demo.state, DEMO_LOADED);
+    EXPECT_EQ(demo.state(), DEMO_LOADED);
     EXPECT_EQ(log, (EventLog{"load A", "load B", "load C", "load D"}));
     EXPECT_EQ(framesPerLoad, (std::vector<GLuint>{10, 10, 11, 11}));
     EXPECT_EQ(framesAfterLastLoad, 0u);
@@ -120,12 +120,12 @@ TEST_F(Loading, FourLayersLoadAfterTenTenElevenAndElevenFrames)
     EXPECT_EQ(bottomRight, (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
     EXPECT_EQ(debugger.rfind("at load time: 4\n", 0), 0u) << debugger;
     EXPECT_EQ(cursorCounter(), cursorBefore - 1) << "one hide request";
-    EXPECT_NE(demo.loadingScreen.picture, nullptr);
+    EXPECT_NE(demo.loadingScreen().picture, nullptr);
 }
 
 TEST_F(Loading, FailingSecondLayerStopsTheLoading)
 {
-    ASSERT_FALSE(demo.textures->addTexture(loadingPicture, fourColourPicture()));
+    ASSERT_FALSE(demo.textures()->addTexture(loadingPicture, fourColourPicture()));
     addCountingLayer("A");
     addCountingLayer("B", false);
     addCountingLayer("C");
@@ -138,7 +138,7 @@ TEST_F(Loading, FailingSecondLayerStopsTheLoading)
     testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(demo.state, DEMO_REGISTERING) << "the state is left as it was";
+    EXPECT_EQ(demo.state(), DEMO_REGISTERING) << "the state is left as it was";
     EXPECT_EQ(log, (EventLog{"load A", "load B"}));
     EXPECT_EQ(framesPerLoad, (std::vector<GLuint>{10, 10}));
     EXPECT_EQ(framesAfterFailure, 0u) << "no loading frame after the failure";
@@ -148,13 +148,13 @@ TEST_F(Loading, FailingSecondLayerStopsTheLoading)
     demo.schedule("A", 0);
     demo.run(window.window);
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(demo.state, DEMO_REGISTERING);
-    EXPECT_NE(demo.textures, nullptr) << "nothing released";
+    EXPECT_EQ(demo.state(), DEMO_REGISTERING);
+    EXPECT_NE(demo.textures(), nullptr) << "nothing released";
 }
 
 TEST_F(Loading, NoLayersIsLoadedAtOnce)
 {
-    ASSERT_FALSE(demo.textures->addTexture(loadingPicture, fourColourPicture()));
+    ASSERT_FALSE(demo.textures()->addTexture(loadingPicture, fourColourPicture()));
     const int cursorBefore = cursorCounter();
     testing::internal::CaptureStderr();
     startFrameCount();
@@ -163,7 +163,7 @@ TEST_F(Loading, NoLayersIsLoadedAtOnce)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "at load time: 0\n");
 
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(demo.state, DEMO_LOADED);
+    EXPECT_EQ(demo.state(), DEMO_LOADED);
     EXPECT_EQ(frames, 0u) << "no frame drawn";
     EXPECT_EQ(cursorCounter(), cursorBefore - 1) << "the cursor is hidden all the same";
 }
@@ -189,11 +189,11 @@ TEST_F(Loading, WithoutThePictureFramesAreBlackAndLoadingGoesOn)
     stopFrameCount();
     testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(demo.loadingScreen.picture, nullptr);
+    EXPECT_EQ(demo.loadingScreen().picture, nullptr);
     EXPECT_EQ(log, (EventLog{"load A", "load B"}));
     EXPECT_EQ(framesPerLoad, (std::vector<GLuint>{0})) << "nothing is drawn over the cleared frame";
     EXPECT_EQ(frontPixel, (std::array<std::uint8_t, 4>{0, 0, 0, 0})) << "the loading frame is black";
-    EXPECT_EQ(demo.state, DEMO_LOADED);
+    EXPECT_EQ(demo.state(), DEMO_LOADED);
 }
 
 TEST(LoadingScreen, PictureUprightInWhiteOverTheViewport)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "gl/GL_TextureManager.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         DemoWindowTest::SetUp();
-        demo.textures = new GL_TextureManager;
+        demo.setTextures(std::make_unique<GL_TextureManager>());
         testing::internal::CaptureStderr();  // the runtime's debugger lines
     }
 
@@ -37,12 +38,7 @@ protected:
         DemoWindowTest::TearDown();
     }
 
-    TestLayer* add(const char* name)
-    {
-        TestLayer* layer = new TestLayer(name, log);
-        demo.addLayer(name, layer);
-        return layer;
-    }
+    TestLayer* add(const char* name) { return addTestLayer(demo, name, std::make_unique<TestLayer>(name, log)); }
 
     // Loads the registered layers and runs the loop to its end.
     void loadAndRun()
@@ -87,7 +83,7 @@ TEST_F(MainLoop, SlotOrderMessagesEditorAndReleaseOnEscape)
     ASSERT_TRUE(demo.schedule("A", 0));
     ASSERT_TRUE(demo.schedule("B", 64));
     ASSERT_TRUE(demo.schedule("A", 65));
-    demo.editor = new TestEditor(log);
+    attachTestEditor(demo, log);
     int updates = 0;
     a->onUpdate = [&](const Demo_FrameTime&) {
         if (++updates == 4)  // the second frame, at order 65
@@ -114,13 +110,14 @@ TEST_F(MainLoop, SlotOrderMessagesEditorAndReleaseOnEscape)
         "editor shutdown", "editor delete",
     };
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(demo.state, DEMO_QUIT);
-    EXPECT_TRUE(demo.registry.empty());
-    EXPECT_TRUE(demo.scheduleEntries.empty());
-    EXPECT_EQ(demo.textures, nullptr) << "the texture manager is deleted";
-    EXPECT_EQ(demo.editor, nullptr);
-    EXPECT_EQ(std::count(std::begin(demo.slots), std::end(demo.slots), nullptr), 128)
-        << "no message may reach a released layer";
+    EXPECT_EQ(demo.state(), DEMO_QUIT);
+    EXPECT_TRUE(demo.layers().empty());
+    EXPECT_TRUE(demo.scheduleEntries().empty());
+    EXPECT_EQ(demo.textures(), nullptr) << "the texture manager is deleted";
+    EXPECT_EQ(demo.window(), window.window) << "the window run drew to";
+    const std::size_t events = log.size();
+    demo.routeMessage(WM_TEST, 0, 0);
+    EXPECT_EQ(log.size(), events) << "no message may reach a released layer, nor the released editor";
     EXPECT_FALSE(platform::isWindowAlive(window.window)) << "WM_CLOSE closed the window";
     const std::string debugger = debuggerOutput();
     EXPECT_NE(debugger.find("after gclrt start: 3\n3\n3\n3\n"), std::string::npos) << debugger;
@@ -133,14 +130,19 @@ TEST_F(MainLoop, PassWithAMessageNeitherDrawsNorTicks)
     ASSERT_TRUE(demo.schedule("A", 0));
     std::vector<float> elapsedAtUpdates;
     std::vector<float> elapsedAtMessages;
+    // The clock on a counter of milliseconds that moves by 1 in every update and by 20 in every
+    // message the layer takes.
+    std::int64_t now = 0;
+    demo.clock() = Demo_Clock(Demo_Counter{[&now] { return now; }, [] { return std::int64_t{1000}; }});
     layer->onMessageHook = [&](UINT message) {
         if (message != WM_TEST)
             return;
-        elapsedAtMessages.push_back(demo.clock.elapsed);
-        platform::sleepMs(20);
+        elapsedAtMessages.push_back(demo.clock().elapsed);
+        now += 20;
     };
     layer->onUpdate = [&](const Demo_FrameTime&) {
-        elapsedAtUpdates.push_back(demo.clock.elapsed);
+        elapsedAtUpdates.push_back(demo.clock().elapsed);
+        now += 1;
         if (frames->size() == 3)
             for (int i = 0; i < 5; ++i)
                 platform::postMessage(window.window, WM_TEST, 0, 0);
@@ -161,8 +163,9 @@ TEST_F(MainLoop, PassWithAMessageNeitherDrawsNorTicks)
     ASSERT_EQ(elapsedAtUpdates.size(), 5u);
     for (float elapsed : elapsedAtMessages)
         EXPECT_EQ(elapsed, elapsedAtUpdates[2]) << "the clock stood while messages were taken";
-    EXPECT_GE((*frames)[3].delta, 0.1f) << "the passes' time is part of the next tick";
-    EXPECT_EQ(demo.state, DEMO_QUIT);
+    EXPECT_EQ(elapsedAtUpdates[2], 0.002f);
+    EXPECT_EQ((*frames)[3].delta, 0.103f - 0.002f) << "the passes' time is part of the next tick";
+    EXPECT_EQ(demo.state(), DEMO_QUIT);
 }
 
 TEST_F(MainLoop, MusicStartsAtTheFirstFreePass)
@@ -175,7 +178,7 @@ TEST_F(MainLoop, MusicStartsAtTheFirstFreePass)
     music.stream = sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
     ASSERT_NE(music.stream, nullptr);
     music.loaded = true;
-    demo.music = &music;
+    demo.setMusic(&music);
 
     TestLayer* layer = add("A");
     const auto frames = layer->frames;  // outlives the layer, which run deletes
@@ -187,12 +190,11 @@ TEST_F(MainLoop, MusicStartsAtTheFirstFreePass)
             pressEscape();
     };
     // Two slow messages wait when the loop starts; only the editor sees them, as no slot is taken yet.
-    TestEditor* editor = new TestEditor(log);
+    TestEditor* editor = attachTestEditor(demo, log);
     editor->onMessageHook = [](UINT message) {
         if (message == WM_TEST)
             platform::sleepMs(100);
     };
-    demo.editor = editor;
     for (int i = 0; i < 2; ++i)
         platform::postMessage(window.window, WM_TEST, 0, 0);
 
@@ -223,32 +225,36 @@ TEST_F(MainLoop, LoopEndsAfterTheShowsLastMillisecond)
     const auto frames = layer->frames;  // outlives the layer, which run deletes
     ASSERT_TRUE(demo.schedule("A", 0));
     // An editor's seek to just before the end, in the first frame.
-    TestEditor* editor = new TestEditor(log);
+    TestEditor* editor = attachTestEditor(demo, log);
     bool sought = false;
     editor->onDraw = [&] {
         if (!sought)
-            demo.clock.accumulated = 2104.9f;
+            demo.clock().accumulated = 2104.9f;
         sought = true;
     };
-    demo.editor = editor;
 
     loadAndRun();
 
     ASSERT_GE(frames->size(), 2u);
     EXPECT_LE(Demo_Clock::toMilliseconds(frames->back().time), 2105000u);
     EXPECT_GT(frames->back().time, 2104.9f);
-    EXPECT_EQ(demo.state, DEMO_PLAYING) << "the end of the show leaves the state to the caller";
+    EXPECT_EQ(demo.state(), DEMO_PLAYING) << "the end of the show leaves the state to the caller";
     EXPECT_EQ(eventsStartingWith(log, "unload").size(), 1u);
 }
 
 TEST_F(MainLoop, BlackIdleFramesWhileNoEntryIsActive)
 {
+    // B over the first 100 ms, painting its frames white; then no entry until A's opens at 500 ms.
+    TestLayer* before = add("B");
+    const auto framesBefore = before->frames;
+    ASSERT_TRUE(demo.scheduleWindow("B", 1, 0, 100));
+    before->onRender = [] {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
     TestLayer* layer = add("A");
     const auto frames = layer->frames;  // outlives the layer, which run deletes
-    // An entry whose window opens half a second into the show (schedule() always opens it at 0).
-    demo.scheduleEntries.push_back(Demo_ScheduleEntry{layer, 0, 500, 2105000});
-    demo.showStart = 0;
-    demo.showEnd = 2105000;
+    ASSERT_TRUE(demo.scheduleWindow("A", 0, 500, 2105000));
     Pixel shown{};
     layer->onRender = [&] {
         if (frames->size() == 1) {
@@ -266,7 +272,9 @@ TEST_F(MainLoop, BlackIdleFramesWhileNoEntryIsActive)
 
     ASSERT_EQ(frames->size(), 1u);
     EXPECT_GE((*frames)[0].time, 0.5f) << "nothing is updated before the window opens";
-    EXPECT_EQ(shown, (Pixel{0, 0, 0, 0})) << "the frames before it were cleared to black and swapped";
+    ASSERT_FALSE(framesBefore->empty());
+    EXPECT_LE(Demo_Clock::toMilliseconds(framesBefore->back().time), 100u);
+    EXPECT_EQ(shown, (Pixel{0, 0, 0, 0})) << "the frames between the windows were cleared to black and swapped";
 }
 
 TEST_F(MainLoop, EnterShowsTheLatencyInTheTitle)
@@ -274,13 +282,12 @@ TEST_F(MainLoop, EnterShowsTheLatencyInTheTitle)
     Sync_ControllerList controllers;
     for (const bool withControllers : {false, true}) {
         SCOPED_TRACE(withControllers ? "with a controller list" : "without a controller list");
+        EventLog events;  // outlives the Demo, whose layer writes to it when deleted
         Demo fresh;
         current = &fresh;
-        fresh.controllers = withControllers ? &controllers : nullptr;
-        EventLog events;
-        TestLayer* layer = new TestLayer("A", events);
+        fresh.setControllers(withControllers ? &controllers : nullptr);
+        TestLayer* layer = addTestLayer(fresh, "A", std::make_unique<TestLayer>("A", events));
         const auto frames = layer->frames;
-        fresh.addLayer("A", layer);
         ASSERT_TRUE(fresh.schedule("A", 0));
         layer->onUpdate = [&](const Demo_FrameTime& frame) {
             if (frame.time > 0.2f)
@@ -333,9 +340,10 @@ TEST_F(MainLoop, F10ShowsFramesPerSecondInTheTitle)
     }
     ASSERT_GT(lastValue, 0u);
     EXPECT_EQ(title(), "FPS:  " + std::to_string(lastValue));
-    EXPECT_EQ(demo.historyIndex, frames->size() % Demo::FRAME_HISTORY);
-    EXPECT_EQ(demo.frameTimeHistory[(demo.historyIndex + Demo::FRAME_HISTORY - 1) % Demo::FRAME_HISTORY],
-              frames->back().delta);
+    const Demo_FrameTimeOverlay& overlay = demo.frameTimeOverlay();
+    constexpr std::uint32_t historySize = Demo_FrameTimeOverlay::HISTORY_SIZE;
+    EXPECT_EQ(overlay.historyIndex(), frames->size() % historySize);
+    EXPECT_EQ(overlay.sample((overlay.historyIndex() + historySize - 1) % historySize), frames->back().delta);
 }
 
 }  // namespace

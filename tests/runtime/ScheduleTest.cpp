@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "platform/OpenGL.h"
 #include "runtime/Demo_Clock.h"
@@ -29,56 +30,55 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
+    EventLog log;  // outlives the Demo, whose layers write to it when deleted
     Demo demo;
-    EventLog log;
     bool capturing = true;
 };
 
 TEST_F(Demo_Registry, AddLayerWritesItsDebuggerLines)
 {
-    demo.addLayer("postprocessor", new TestLayer("A", log));
-    demo.addLayer("stagelight", new TestLayer("B", log));
+    addTestLayer(demo, "postprocessor", std::make_unique<TestLayer>("A", log));
+    TestLayer* second = addTestLayer(demo, "stagelight", std::make_unique<TestLayer>("B", log));
     EXPECT_EQ(debugger(), "pushing postprocessor\n1\npushing stagelight\n2\n");
-    ASSERT_EQ(demo.registry.size(), 2u);
-    EXPECT_EQ(demo.registry[1].name, "stagelight");
+    ASSERT_EQ(demo.layers().size(), 2u);
+    EXPECT_EQ(demo.layers()[1].name, "stagelight");
+    EXPECT_EQ(demo.layers()[1].layer.get(), second);
 }
 
 TEST_F(Demo_Registry, DuplicateNamesBindTheFirstLayer)
 {
-    TestLayer* first = new TestLayer("first", log);
-    TestLayer* second = new TestLayer("second", log);
-    demo.addLayer("postprocessor", first);
-    demo.addLayer("postprocessor", second);
+    TestLayer* first = addTestLayer(demo, "postprocessor", std::make_unique<TestLayer>("first", log));
+    addTestLayer(demo, "postprocessor", std::make_unique<TestLayer>("second", log));
     EXPECT_EQ(demo.findLayer("postprocessor"), first);
     EXPECT_EQ(demo.findLayer("Postprocessor"), nullptr) << "names are case-sensitive";
     EXPECT_EQ(demo.findLayer("stagelight"), nullptr);
     ASSERT_TRUE(demo.schedule("postprocessor", 3));
-    EXPECT_EQ(demo.scheduleEntries[0].layer, first);
+    EXPECT_EQ(demo.scheduleEntries()[0].layer, first);
 }
 
 TEST_F(Demo_Registry, ScheduleRefusals)
 {
-    demo.addLayer("stagelight", new TestLayer("A", log));
+    addTestLayer(demo, "stagelight", std::make_unique<TestLayer>("A", log));
 
     EXPECT_FALSE(demo.schedule("promptalong", 1)) << "an unknown name";
-    EXPECT_EQ(demo.showStart, 0xFFFFFFFFu) << "unchanged by a refusal";
-    EXPECT_EQ(demo.showEnd, 0u);
+    EXPECT_EQ(demo.showStart(), 0xFFFFFFFFu) << "unchanged by a refusal";
+    EXPECT_EQ(demo.showEnd(), 0u);
     EXPECT_FALSE(demo.schedule("stagelight", 128)) << "an order without a slot";
-    EXPECT_TRUE(demo.scheduleEntries.empty());
+    EXPECT_TRUE(demo.scheduleEntries().empty());
 
     ASSERT_TRUE(demo.schedule("stagelight", 127));
-    EXPECT_EQ(demo.showStart, 0u);
-    EXPECT_EQ(demo.showEnd, 2105000u);
-    const Demo_ScheduleEntry& entry = demo.scheduleEntries.at(0);
+    EXPECT_EQ(demo.showStart(), 0u);
+    EXPECT_EQ(demo.showEnd(), 2105000u);
+    const Demo_ScheduleEntry& entry = demo.scheduleEntries().at(0);
     EXPECT_EQ(entry.order, 127u);
     EXPECT_EQ(entry.start, 0u);
     EXPECT_EQ(entry.end, 2105000u);
 
     for (DemoState state : {DEMO_LOADED, DEMO_PLAYING, DEMO_PAUSED, DEMO_QUIT}) {
-        demo.state = state;
+        demo.setState(state);
         EXPECT_FALSE(demo.schedule("stagelight", 1)) << "in state " << state;
     }
-    EXPECT_EQ(demo.scheduleEntries.size(), 1u);
+    EXPECT_EQ(demo.scheduleEntries().size(), 1u);
 }
 
 TEST(Demo_ScheduleEntry, WindowIsInclusiveAtBothEnds)
@@ -157,41 +157,89 @@ TEST(Demo_Clock, MillisecondsOfShowTime)
         EXPECT_EQ(Demo_Clock::toMilliseconds(c.seconds), c.milliseconds) << c.seconds;
 }
 
+// A counter the test moves by hand, `frequency` ticks a second.
+struct HandCounter {
+    std::int64_t now = 0;
+    std::int64_t frequency = 1000;
+    Demo_Counter counter()
+    {
+        return Demo_Counter{[this] { return now; }, [this] { return frequency; }};
+    }
+};
+
 TEST(Demo_Clock, TickMeasuresAndAccumulates)
 {
-    Demo_Clock clock;
+    HandCounter counter;
+    counter.now = 5000;  // any start: the clock counts from the count it read
+    Demo_Clock clock(counter.counter());
+    counter.now = 5500;
+    clock.tick(false);
+    EXPECT_EQ(clock.elapsed, 0.5f) << "from the count read at construction";
+
+    counter.now = 7000;
     clock.restart(2.5f);
+    EXPECT_EQ(clock.elapsed, 0.0f);
+    EXPECT_EQ(clock.delta, 0.0f);
     EXPECT_EQ(clock.showTime(), 2.5f);
     EXPECT_EQ(clock.showTimeMs(), 2500u);
 
-    platform::sleepMs(20);
+    counter.now += 20;
     clock.tick(false);
-    EXPECT_GE(clock.delta, 0.02f);
-    EXPECT_EQ(clock.delta, clock.elapsed) << "the first tick measures from the restart";
+    EXPECT_EQ(clock.elapsed, 0.02f) << "from the restart";
+    EXPECT_EQ(clock.delta, 0.02f);
     EXPECT_EQ(clock.accumulated, 0.0f) << "no accumulation when not asked";
+    EXPECT_EQ(clock.showTime(), 2.5f);
 
-    const float before = clock.elapsed;
-    platform::sleepMs(20);
+    counter.now += 30;
     clock.tick(true);
-    EXPECT_GE(clock.delta, 0.02f);
-    EXPECT_EQ(clock.delta, clock.elapsed - before);
-    EXPECT_EQ(clock.accumulated, clock.delta);
-    EXPECT_EQ(clock.showTime(), 2.5f + clock.delta);
+    EXPECT_EQ(clock.elapsed, 0.05f);
+    EXPECT_EQ(clock.delta, 0.05f - 0.02f);
+    EXPECT_EQ(clock.accumulated, 0.05f - 0.02f);
+    EXPECT_EQ(clock.showTime(), 2.5f + (0.05f - 0.02f));
+
+    clock.tick(true);
+    EXPECT_EQ(clock.delta, 0.0f) << "the counter stood";
+    EXPECT_EQ(clock.accumulated, 0.05f - 0.02f);
+}
+
+TEST(Demo_Clock, ElapsedIsMeasuredFromTheStartNotSummed)
+{
+    // Thirds of a second: each `elapsed` is one rounding of count / frequency, so no error piles up.
+    HandCounter counter;
+    counter.frequency = 3;
+    Demo_Clock clock(counter.counter());
+    clock.restart(0.0f);
+    float previous = 0.0f;
+    for (std::int64_t count = 1; count <= 300; ++count) {
+        counter.now = count;
+        clock.tick(true);
+        ASSERT_EQ(clock.elapsed, static_cast<float>(static_cast<double>(count) / 3.0)) << count;
+        ASSERT_EQ(clock.delta, clock.elapsed - previous) << count;
+        previous = clock.elapsed;
+    }
+    EXPECT_EQ(clock.elapsed, 100.0f);
+}
+
+TEST(Demo_Clock, RestartReadsTheFrequencyAgain)
+{
+    HandCounter counter;
+    Demo_Clock clock(counter.counter());
+    counter.frequency = 4000;
+    counter.now = 100;
+    clock.restart(0.0f);
+    counter.now = 1100;
+    clock.tick(true);
+    EXPECT_EQ(clock.elapsed, 0.25f) << "1000 ticks at 4000 a second";
 }
 
 // Slot selection and the drawing order of one frame, on a hidden GL context.
 class Demo_Frame : public ::testing::Test {
 protected:
     GLTestContext context{64, 64};
+    EventLog log;  // outlives the Demo, whose layers write to it when deleted
     Demo demo;
-    EventLog log;
 
-    TestLayer* add(const char* name)
-    {
-        TestLayer* layer = new TestLayer(name, log);
-        demo.addLayer(name, layer);
-        return layer;
-    }
+    TestLayer* add(const char* name) { return addTestLayer(demo, name, std::make_unique<TestLayer>(name, log)); }
 
     void SetUp() override
     {
@@ -254,12 +302,12 @@ TEST_F(Demo_Frame, EvaluationAndUpdateStopWhilePaused)
     Sync_Controller* ramp = controllers.findOrCreate("ramp");
     ramp->addKey(0.0f, 0.0f);
     ramp->addKey(2.0f, 1.0f);
-    demo.controllers = &controllers;
+    demo.setControllers(&controllers);
     TestLayer* layer = add("A");
     ASSERT_TRUE(demo.schedule("A", 0));
     const float spectrum[1] = {};
 
-    demo.state = DEMO_LOADED;
+    demo.setState(DEMO_LOADED);
     ASSERT_TRUE(demo.drawFrame(1.5f, 0.25f, spectrum));
     EXPECT_FLOAT_EQ(ramp->value, 0.75f);
     ASSERT_EQ(layer->frames->size(), 1u);
@@ -267,14 +315,14 @@ TEST_F(Demo_Frame, EvaluationAndUpdateStopWhilePaused)
     EXPECT_EQ((*layer->frames)[0].delta, 0.25f);
     EXPECT_EQ((*layer->frames)[0].spectrum, spectrum);
 
-    demo.state = DEMO_PAUSED;
+    demo.setState(DEMO_PAUSED);
     log.clear();
     ASSERT_TRUE(demo.drawFrame(0.5f, 0.25f, spectrum));
     EXPECT_FLOAT_EQ(ramp->value, 0.75f) << "no evaluation while paused";
     EXPECT_EQ(log, (EventLog{"render A"})) << "rendered, not updated";
 
-    demo.state = DEMO_LOADED;
-    demo.controllers = nullptr;
+    demo.setState(DEMO_LOADED);
+    demo.setControllers(nullptr);
     ASSERT_TRUE(demo.drawFrame(0.5f, 0.25f, spectrum));
     EXPECT_FLOAT_EQ(ramp->value, 0.75f) << "nothing to evaluate without a controller list";
 }
@@ -285,14 +333,14 @@ TEST_F(Demo_Frame, AdvanceFrameUpdatesLikeADrawnFrameWithoutDrawing)
     Sync_Controller* ramp = controllers.findOrCreate("ramp");
     ramp->addKey(0.0f, 0.0f);
     ramp->addKey(2.0f, 1.0f);
-    demo.controllers = &controllers;
+    demo.setControllers(&controllers);
     TestLayer* a = add("A");
     add("B");
     ASSERT_TRUE(demo.schedule("B", 64));
     ASSERT_TRUE(demo.schedule("A", 65));
     ASSERT_TRUE(demo.schedule("A", 0));
     const float spectrum[1] = {};
-    demo.state = DEMO_LOADED;
+    demo.setState(DEMO_LOADED);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
@@ -310,7 +358,7 @@ TEST_F(Demo_Frame, AdvanceFrameUpdatesLikeADrawnFrameWithoutDrawing)
     EXPECT_EQ(advanced.lastFrame, drawn.lastFrame);
     EXPECT_EQ(advanced.spectrum, drawn.spectrum);
 
-    demo.state = DEMO_PAUSED;
+    demo.setState(DEMO_PAUSED);
     log.clear();
     ASSERT_TRUE(demo.advanceFrame(0.5f, 0.25f, spectrum));
     EXPECT_TRUE(log.empty()) << "no update while paused";
