@@ -23,7 +23,7 @@ const char* const captureUsage =
     "Run from the repository root, like the show.\n"
     "  --size WxH        picture size in pixels, even numbers from 64x64 to 7680x4320 (1280x720)\n"
     "  --fps N           frames per second, 1 to 240 (60)\n"
-    "  --from SECONDS    show time of the first frame (0)\n"
+    "  --from SECONDS    show time of the first frame, on the frame grid k / fps (0)\n"
     "  --to SECONDS      show time where the video ends, at most 2105 (the end of the music,\n"
     "                    rounded up to a whole second)\n"
     "  --quality N       the H.264 encoder's constant quality, 1 (best) to 51 (20)\n"
