@@ -41,3 +41,8 @@ decode_picture() {
 psnr() {
   ffmpeg -v info -i "$1" -i "$2" -lavfi psnr -f null - 2>&1 | sed -n 's/.*PSNR.* average:\([0-9.inf]*\).*/\1/p'
 }
+
+# The peak level in dB of the sound track of $1 (about -91 for digital silence).
+peak_level() {
+  ffmpeg -v info -i "$1" -map 0:a -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \(-*[0-9.]*\) dB.*/\1/p'
+}

@@ -17,6 +17,8 @@ grep -q "holds 60 frames" "$work/stderr" || fail "no closing line"
   fail "sound stream: $(stream_entry "$video" a codec_name,sample_rate,channels)"
 expect_near "$(stream_entry "$video" a duration)" 2 0.0334 "sound length"
 expect_near "$(stream_entry "$video" a start_time)" "$(stream_entry "$video" v start_time)" 0.0334 "start of the sound"
+level=$(peak_level "$video")
+awk -v l="$level" 'BEGIN { exit !(l > -20) }' || fail "the song is missing from the sound track (peak $level dB)"
 
 # Picture 30 shows show time 31 s.
 decode_picture "$video" 30 "$work/picture.png"
