@@ -27,7 +27,7 @@ public:
         std::int64_t soundStart = 0;
     };
 
-    // Defaults of the settings' quality.
+    // The default and the bounds of the settings' quality.
     enum : int { DEFAULT_QUALITY = 20, BEST_QUALITY = 1, WORST_QUALITY = 51 };
 
     VideoEncoder();

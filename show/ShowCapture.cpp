@@ -159,6 +159,7 @@ private:
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options, std::string& error)
 {
     bool toGiven = false;
+    bool qualityGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help") {
@@ -187,7 +188,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
             else if (argument == "--to")
                 good = toGiven = parseNumber(value, options.to);
             else if (argument == "--quality")
-                good = parseInteger(value, options.quality);
+                good = qualityGiven = parseInteger(value, options.quality);
             else
                 options.resources = value;
             if (!good) {
@@ -224,15 +225,11 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
         error = text;
         return false;
     }
-    if (options.quality >= 0 && (options.quality < platform::VideoEncoder::BEST_QUALITY ||
-                                 options.quality > platform::VideoEncoder::WORST_QUALITY)) {
+    if (qualityGiven && (options.quality < platform::VideoEncoder::BEST_QUALITY ||
+                         options.quality > platform::VideoEncoder::WORST_QUALITY)) {
         std::snprintf(text, sizeof text, "the quality %d is outside %d to %d", options.quality,
                       int(platform::VideoEncoder::BEST_QUALITY), int(platform::VideoEncoder::WORST_QUALITY));
         error = text;
-        return false;
-    }
-    if (options.quality < 0 && options.quality != -1) {
-        error = "the quality must be a positive number";
         return false;
     }
     const double end = CaptureOptions::SHOW_SECONDS;
