@@ -31,9 +31,11 @@ for entry in "${cases[@]}"; do
   name=${entry%%|*}
   read -r -a arguments <<<"${entry#*|}"
   command=("$capture" "${arguments[@]}")
-  # root may write anywhere: the unwritable folder is tried as an ordinary user
+  # root may write anywhere: the unwritable folder is tried as an ordinary user, with a copy of
+  # the program that this user can reach whatever the permissions of the build folder
   if [[ $name == "output folder not writable" && $(id -u) == 0 ]]; then
-    command=(setpriv --reuid=65534 --regid=65534 --clear-groups "${command[@]}")
+    install -m 755 "$capture" "$work/capture-copy"
+    command=(setpriv --reuid=65534 --regid=65534 --clear-groups "$work/capture-copy" "${arguments[@]}")
   fi
   status=0
   "${command[@]}" >"$work/stdout" 2>"$work/stderr" || status=$?
@@ -41,6 +43,7 @@ for entry in "${cases[@]}"; do
   [[ $(wc -l <"$work/stderr") == 1 ]] || fail "$name: not one line on standard error"
   grep -q "^tavoFrameworkCapture: " "$work/stderr" || fail "$name: no message"
   leftovers=$(find "$work" -name '*.mp4*' | head -1)
+  rm -f "$work/capture-copy"
   [[ -z "$leftovers" ]] || fail "$name: wrote $leftovers"
   echo "$name: $(cat "$work/stderr")"
 done
