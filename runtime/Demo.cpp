@@ -94,8 +94,8 @@ bool Demo::scheduleWindow(const char* name, std::uint32_t order, std::uint32_t s
     // An order beyond the slot table would have no slot to be drawn from.
     if (!layer || order >= SLOT_COUNT)
         return false;
-    firstMs = std::min(firstMs, startMs);
-    lastMs = std::max(lastMs, endMs);
+    showStartMs = std::min(showStartMs, startMs);
+    showEndMs = std::max(showEndMs, endMs);
     scheduled.push_back(Demo_ScheduleEntry{layer, order, startMs, endMs});
     return true;
 }
@@ -277,7 +277,7 @@ void Demo::run(WindowHandle window)
     sound::Stream* stream = musicTrack ? musicTrack->stream : nullptr;
     if (stream)
         sound::setPosition(stream, 0);
-    showClock.restart(static_cast<float>(static_cast<double>(firstMs) / 1000.0));
+    showClock.restart(static_cast<float>(static_cast<double>(showStartMs) / 1000.0));
     if (stream)
         sound::setPosition(stream, 0);
     if (editor) {
@@ -287,7 +287,7 @@ void Demo::run(WindowHandle window)
 
     bool started = false;
     while (currentState != DEMO_QUIT) {
-        if (showClock.showTimeMs() > lastMs)
+        if (showClock.showTimeMs() > showEndMs)
             break;
 
         // One message per pass; a pass that takes one draws nothing and does not tick.

@@ -83,8 +83,8 @@ public:
 
     // Smallest start and largest end of the schedule's entries, milliseconds of show time;
     // 2^32 - 1 and 0 while nothing is scheduled.
-    std::uint32_t showStart() const { return firstMs; }
-    std::uint32_t showEnd() const { return lastMs; }
+    std::uint32_t showStart() const { return showStartMs; }
+    std::uint32_t showEnd() const { return showEndMs; }
 
     // What the loading sequence shows (its picture is taken from the texture manager at loading).
     const LoadingScreen& loadingScreen() const { return loading; }
@@ -158,15 +158,15 @@ private:
     void release();
 
     DemoState currentState = DEMO_REGISTERING;
-    std::vector<Demo_LayerEntry> registry;          // in registration order
-    std::vector<Demo_ScheduleEntry> scheduled;      // in scheduling order
+    std::vector<Demo_LayerEntry> registry;             // in registration order
+    std::vector<Demo_ScheduleEntry> scheduled;         // in scheduling order
     Demo_Clock showClock;
     const Demo_ScheduleEntry* slots[SLOT_COUNT] = {};  // the latest selection, by order
     Sync_ControllerList* controllerList = nullptr;     // borrowed
     std::unique_ptr<GL_TextureManager> textureManager;
     MusicTrack* musicTrack = nullptr;                  // borrowed
-    std::uint32_t firstMs = 0xFFFFFFFFu;               // show start: smallest entry start, ms
-    std::uint32_t lastMs = 0;                          // show end: largest entry end, ms
+    std::uint32_t showStartMs = 0xFFFFFFFFu;           // smallest entry start
+    std::uint32_t showEndMs = 0;                       // largest entry end
     Demo_FrameTimeOverlay overlay;
     std::unique_ptr<Sync_EditorHooks> editor;          // none in this show
     WindowHandle demoWindow = nullptr;                 // stored by run
