@@ -18,7 +18,6 @@ namespace tavoFramework {
 
 namespace {
 constexpr float minimumSoundVersion = 3.75f;
-const char* const musicFile = "data\\Veltrin - Say My Tirrel.mp3";
 }  // namespace
 
 namespace {
@@ -38,7 +37,7 @@ void startSound()
 // be opened is named here, with the reason, since the whole show then runs without its keys.
 void loadSyncFile(Sync_ControllerList& controllers)
 {
-    const char* const name = "data\\demosynch.dat";
+    const char* const name = showSyncFile;
     errno = 0;
     std::FILE* file = platform::openFile(name, "rb");
     if (!file) {
@@ -57,7 +56,7 @@ std::future<sound::Stream*> startSoundInBackground()
 {
     return std::async(std::launch::async, [] {
         startSound();
-        return sound::openStream(musicFile, sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+        return sound::openStream(showMusicFile, sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
     });
 }
 

@@ -18,6 +18,7 @@
 #include "runtime/Demo_FrameTime.h"
 #include "runtime/Layer_Base.h"
 #include "show/ShowLayers.h"
+#include "sync/Sync_Controller.h"
 #include "sync/Sync_ControllerList.h"
 #include "tests/support/GLTestContext.h"
 
@@ -100,9 +101,10 @@ TEST(RenderSavings, TheShowDrawsTheSamePixelsWithAndWithout)
             SCOPED_TRACE(time);
             const std::vector<float> spectrum = spectrumAt(static_cast<int>(frame));
 
-            // The light phase is the program's own and advances with each render by its delta:
+            // The light phase is the program's own and advances with each update by its delta:
             // the saving frame advances it, the plain frame draws at the same phase with delta 0,
-            // its lights' level brought to the same value by an update of its own beforehand.
+            // its lights' level brought to the same value by an update of its own beforehand, made
+            // with the phase's rate held at 0 so that it leaves the phase where it is.
             setRenderSavings(true);
             saving.demo.drawFrame(time, frameDelta, spectrum.data());
             const std::vector<std::uint8_t> saved = tavoTest::readPixels(0, 0, width, height);
@@ -112,7 +114,11 @@ TEST(RenderSavings, TheShowDrawsTheSamePixelsWithAndWithout)
             lightsTime.time = time;
             lightsTime.delta = frameDelta;
             lightsTime.spectrum = spectrum.data();
+            Sync_Controller* rate = controllers.findOrCreate("change stagelight");
+            const float rateNow = rate->value;
+            rate->value = 0.0f;
             plainLights->update(lightsTime);
+            rate->value = rateNow;
             plain.demo.drawFrame(time, 0.0f, spectrum.data());
             const std::vector<std::uint8_t> drawn = tavoTest::readPixels(0, 0, width, height);
 
