@@ -293,7 +293,7 @@ CaptureResult captureShow(OfflineShow& show, const CaptureOptions& options, bool
     Readback readback(options.width, options.height);
     std::int64_t drawn = 0;
     for (std::int64_t k = 0; k < result.framesWanted; ++k) {
-        if (platform::stopRequested() || encoder.failed())
+        if (platform::quitRequested() || encoder.failed())
             break;
         show.drawFrame(first + k);
         readback.start(k);
@@ -302,7 +302,7 @@ CaptureResult captureShow(OfflineShow& show, const CaptureOptions& options, bool
         drawn = k + 1;
         progress.frameDone(drawn);
     }
-    result.stopped = drawn < result.framesWanted && platform::stopRequested();
+    result.stopped = drawn < result.framesWanted && platform::quitRequested();
     if (result.stopped)
         progress.close();
     if (drawn == 0) {

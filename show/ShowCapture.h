@@ -51,7 +51,7 @@ struct CaptureResult {
 
 // Captures frames from options.from to options.to of `show` (open, at options.framesPerSecond)
 // into options.output. Progress goes to standard error unless `quiet`. Stops after the frame in
-// hand when platform::stopRequested() turns true, and finishes the file with what was drawn.
+// hand when platform::quitRequested() turns true, and finishes the file with what was drawn.
 CaptureResult captureShow(OfflineShow& show, const CaptureOptions& options, bool quiet);
 
 }  // namespace tavoFramework

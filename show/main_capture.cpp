@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     if (!resolveCaptureRange(options, show.musicSeconds(), error))
         return refuse(error);
 
-    platform::catchStopSignals();
+    platform::catchQuitSignals();
     platform::drawOffScreen();
     if (!show.open(options.width, options.height, error)) {
         std::fprintf(stderr, "tavoFrameworkCapture: %s\n", error.c_str());
