@@ -17,6 +17,10 @@ trap 'if [[ -n "$show_pid" ]]; then kill "$show_pid" 2>/dev/null || true; fi; rm
 
 launcher_title="lumafest 2011 - tirrel 20"
 
+# The launcher remembers its last choice in the user's configuration folder: each test gets a
+# fresh one of its own, never the real user's.
+export XDG_CONFIG_HOME=$work/config
+
 fail() {
   echo "FAIL: $*" >&2
   if [[ -s "$work/stderr" ]]; then
