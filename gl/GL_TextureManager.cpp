@@ -3,10 +3,15 @@
 
 #include <IL/il.h>  // image decoding
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "gl/GL_MemTexture.h"
+#include "gl/PngStructure.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 
@@ -14,6 +19,7 @@ namespace tavoFramework {
 
 namespace {
 bool imageLibraryStarted = false;  // ilInit runs once per process
+const char* const module = "textureManager";
 }  // namespace
 
 // The manager owns its textures: their GL names go back while a context is current (otherwise
@@ -59,12 +65,22 @@ GL_Texture* GL_TextureManager::getTexture(const char* name, GLint wrapS, GLint w
     return texture;
 }
 
-GL_Texture* GL_TextureManager::getRequiredTexture(const char* name, GLint wrapS, GLint wrapT, const char* module)
+GL_Texture* GL_TextureManager::getRequiredTexture(const char* name, GLint wrapS, GLint wrapT, const char* module,
+                                                  const char* consequence)
 {
     GL_Texture* texture = getTexture(name, wrapS, wrapT);
-    if (!texture)
+    if (texture)
+        return texture;
+    // A file that opens was refused by the loader, which has named it with its fault already.
+    if (std::FILE* file = platform::openFile(name, "rb")) {
+        std::fclose(file);
+        return nullptr;
+    }
+    if (consequence)
+        Trace::write(WARNING, module, "unable to load file: %s; %s", name, consequence);
+    else
         Trace::write(WARNING, module, "unable to load file: %s", name);
-    return texture;
+    return nullptr;
 }
 
 bool GL_TextureManager::addTexture(const char* name, GL_Texture* texture)
@@ -76,8 +92,75 @@ bool GL_TextureManager::addTexture(const char* name, GL_Texture* texture)
     return false;
 }
 
+namespace {
+
+// Largest image file read, in bytes: a picture of the largest accepted size fits many times over.
+constexpr std::size_t maxImageFileBytes = 64u * 1024u * 1024u;
+
+// The whole file `name` in `bytes`. False when it cannot be opened (`missing` tells whether it is
+// not there at all), cannot be read, or is larger than maxImageFileBytes, with `problem` saying why.
+bool readImageFile(const char* name, std::vector<unsigned char>& bytes, bool& missing, std::string& problem)
+{
+    errno = 0;
+    std::FILE* file = platform::openFile(name, "rb");
+    if (!file) {
+        missing = errno == ENOENT;
+        problem = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+        return false;
+    }
+    unsigned char block[65536];
+    bool tooLarge = false;
+    for (;;) {
+        const std::size_t count = std::fread(block, 1, sizeof block, file);
+        if (bytes.size() + count > maxImageFileBytes) {
+            tooLarge = true;
+            break;
+        }
+        bytes.insert(bytes.end(), block, block + count);
+        if (count < sizeof block)
+            break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (tooLarge) {
+        problem = "it is larger than " + std::to_string(maxImageFileBytes / (1024 * 1024)) + " MB";
+        return false;
+    }
+    if (failed) {
+        problem = std::string("it cannot be read (") + std::strerror(readError) + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel)
 {
+    // A missing file is the caller's to report; any other refusal is reported here, once.
+    std::vector<unsigned char> bytes;
+    bool missing = false;
+    std::string problem;
+    if (!readImageFile(path, bytes, missing, problem)) {
+        if (!missing)
+            Trace::write(WARNING, module, "%s is not loaded: %s", path, problem.c_str());
+        return false;
+    }
+    return decodeImage(bytes.data(), bytes.size(), path, pixels, width, height, bytesPerPixel);
+}
+
+bool decodeImage(const unsigned char* bytes, std::size_t size, const char* name, unsigned char*& pixels, int& width,
+                 int& height, int& bytesPerPixel)
+{
+    // The chunks are checked before the decoder sees them, and the decoder works on a buffer of
+    // known size whose structure fits it: whatever the bytes, decoding takes bounded time and memory.
+    std::string problem;
+    if (!checkPngStructure(bytes, size, problem)) {
+        Trace::write(WARNING, module, "%s is not loaded: %s", name, problem.c_str());
+        return false;
+    }
+
     if (!imageLibraryStarted) {
         ilInit();
         imageLibraryStarted = true;
@@ -86,8 +169,7 @@ bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& he
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    const std::string filePath = platform::filePath(path);
-    bool loaded = ilLoadImage(filePath.c_str()) == IL_TRUE;
+    bool loaded = ilLoadL(IL_PNG, bytes, static_cast<ILuint>(size)) == IL_TRUE;
 
     // The decoder's answers are outside data: a size that is not positive, or whose byte count
     // does not fit in memory, is refused like an undecodable file.
@@ -105,6 +187,8 @@ bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& he
         width = imageWidth;
         height = imageHeight;
         bytesPerPixel = imageBytesPerPixel;
+    } else {
+        Trace::write(WARNING, module, "%s is not loaded: its picture data cannot be decoded", name);
     }
 
     // The decoded copy is not needed once the pixels are ours.

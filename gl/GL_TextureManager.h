@@ -2,6 +2,7 @@
 // owns what it makes; users borrow pointers that stay valid until the manager is destroyed.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -22,10 +23,13 @@ public:
     // the next request). A later request with other wrap modes gets the first texture unchanged.
     GL_Texture* getTexture(const char* name, GLint wrapS, GLint wrapT);
 
-    // getTexture for a picture the caller needs: when it cannot be loaded, one WARNING in the
-    // caller's trace module (e.g. "stagelight") names the file, "unable to load file: <name>", and
-    // the result is null as from getTexture. The caller draws without the picture.
-    GL_Texture* getRequiredTexture(const char* name, GLint wrapS, GLint wrapT, const char* module);
+    // getTexture for a picture the caller needs, null as from getTexture when it cannot be loaded.
+    // A picture that cannot be loaded is named in exactly one WARNING: a file that is there but
+    // refused is named by the loader with its fault; a file that cannot be opened is named here,
+    // in the caller's trace module (e.g. "stagelight"), as "unable to load file: <name>", followed
+    // by "; <consequence>" when one is given. The caller draws without the picture.
+    GL_Texture* getRequiredTexture(const char* name, GLint wrapS, GLint wrapT, const char* module,
+                                   const char* consequence = nullptr);
 
     // Stores `texture` under `name` unless a texture is already there. True when the name already
     // held one (nothing changes), false when `texture` was stored (the manager then owns it).
@@ -35,9 +39,17 @@ private:
     std::map<std::string, GL_Texture*> textures;
 };
 
-// Decodes an image file through DevIL. On success the caller owns `pixels` (delete[]); rows
-// come top row first for PNG files, bytes exactly as decoded. On failure the out-values are
-// untouched and false is returned.
+// Decodes a PNG file through DevIL. On success the caller owns `pixels` (delete[]); rows come
+// top row first, bytes exactly as decoded. On failure the out-values are untouched and false is
+// returned: silently for a file that is not there (the caller names it), otherwise with one
+// WARNING naming the file and why (unreadable, not a PNG, chunks that do not fit the file or fail
+// their CRC, a picture too large, data that does not decode). Takes bounded time and memory
+// whatever the file holds.
 bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel);
+
+// Decodes a PNG file held in memory (`size` bytes) as loadImageFile decodes the file it reads;
+// `name` names it in the WARNING of a refusal.
+bool decodeImage(const unsigned char* bytes, std::size_t size, const char* name, unsigned char*& pixels, int& width,
+                 int& height, int& bytesPerPixel);
 
 }  // namespace tavoFramework

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "gl/GL_Texture.h"
 #include "gl/GL_TextureManager.h"
@@ -50,8 +52,15 @@ bool Layer_Prompter::load(GL_TextureManager* textures, Sync_ControllerList* cont
     if (loadImageFile(dotsFile, pixels, width, height, bytesPerPixel)) {
         const std::unique_ptr<unsigned char[]> owned(pixels);
         dotsLoaded = width > 0 && height > 0 && bytesPerPixel > 0;
-        if (dotsLoaded)
-            assignDots(owned.get(), width, height, bytesPerPixel);
+        if (dotsLoaded) {
+            const std::size_t dots = assignDots(owned.get(), width, height, bytesPerPixel);
+            if (dots < entries.size())
+                Trace::write(WARNING, module,
+                             "%s gives %zu dots for %zu syllables: expected one dot per syllable on the rows 20 + 39.77 n "
+                             "of a picture laid out like the lyrics (this one is %d x %d); syllables without a dot "
+                             "sit at the left edge",
+                             dotsFile, dots, entries.size(), width, height);
+        }
     }
     if (!dotsLoaded)
         Trace::write(WARNING, module, "unable to load file: %s", dotsFile);
@@ -69,36 +78,113 @@ bool Layer_Prompter::load(GL_TextureManager* textures, Sync_ControllerList* cont
 
 bool Layer_Prompter::readTimeCodes(const char* name)
 {
-    std::FILE* file = platform::openFile(name, "r");
+    std::FILE* file = platform::openFile(name, "rb");
     if (!file)
         return false;
-    for (;;) {
-        int hours = 0, minutes = 0, seconds = 0, frames = 0;
-        const int numbers = std::fscanf(file, "%d %d %d %d", &hours, &minutes, &seconds, &frames);
-        if (numbers == EOF)
-            break;
-
-        // The rest of the line, behind a full stop; what does not fit the field is skipped.
-        Entry entry = {};
-        std::size_t length = 0;
-        entry.text[length++] = '.';
-        for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
-            if (c != '\r' && length < sizeof entry.text - 1)
-                entry.text[length++] = static_cast<char>(c);
-        }
-        if (numbers != 4) {
-            Trace::write(WARNING, module, "skipped a line of %s without four numbers: %s", name, entry.text);
-            continue;
-        }
-        entry.time = static_cast<float>(hours) * 3600.0f + static_cast<float>(minutes) * 60.0f +
-                     static_cast<float>(seconds) + static_cast<float>(frames) / 30.0f;
-        entries.push_back(entry);
-    }
+    std::string text;
+    char block[4096];
+    for (std::size_t count; (count = std::fread(block, 1, sizeof block, file)) > 0;)
+        text.append(block, count);
     std::fclose(file);
+    parseTimeCodes(text.data(), text.size(), name, entries);
     return true;
 }
 
-void Layer_Prompter::assignDots(const unsigned char* pixels, int width, int height, int bytesPerPixel)
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The fields of a time code and their largest values (frames at 30 per second).
+struct TimeCodeField {
+    const char* name;
+    int largest;
+};
+const TimeCodeField timeCodeFields[4] = {{"hours", 23}, {"minutes", 59}, {"seconds", 59}, {"frames", 29}};
+
+// Reads the four numbers a time-code line begins with, each followed by white space or the line
+// end. On success `textStart` is where the rest of the line begins; otherwise `problem` says why
+// the line is refused.
+bool readTimeCode(const char* line, std::size_t length, int (&numbers)[4], std::size_t& textStart, std::string& problem)
+{
+    std::size_t at = 0;
+    for (int field = 0; field < 4; ++field) {
+        while (at < length && isBlank(line[at]))
+            ++at;
+        const std::size_t start = at;
+        const bool negative = at < length && line[at] == '-';
+        if (negative)
+            ++at;
+        const std::size_t firstDigit = at;
+        while (at < length && isDigit(line[at]))
+            ++at;
+        if (at == firstDigit || (at < length && !isBlank(line[at]))) {
+            problem = "it does not begin with four numbers (hours, minutes, seconds, frames)";
+            return false;
+        }
+        // Leading zeros aside, a value in range has at most two digits: longer ones are refused
+        // before they are converted, so no value overflows.
+        std::size_t significant = firstDigit;
+        while (significant + 1 < at && line[significant] == '0')
+            ++significant;
+        const TimeCodeField& f = timeCodeFields[field];
+        const int value = at - significant <= 2 ? std::atoi(line + significant) : f.largest + 1;
+        if (negative || value > f.largest) {
+            problem = std::string(f.name) + " " + std::string(line + start, at - start) + " is not between 0 and " +
+                      std::to_string(f.largest);
+            return false;
+        }
+        numbers[field] = value;
+    }
+    textStart = at;
+    return true;
+}
+
+}  // namespace
+
+void Layer_Prompter::parseTimeCodes(const char* text, std::size_t size, const char* name, std::vector<Entry>& entries)
+{
+    int lineNumber = 0;
+    for (std::size_t lineStart = 0; lineStart < size;) {
+        std::size_t lineEnd = lineStart;
+        while (lineEnd < size && text[lineEnd] != '\n')
+            ++lineEnd;
+        const char* line = text + lineStart;
+        const std::size_t length = lineEnd - lineStart;
+        lineStart = lineEnd + 1;
+        ++lineNumber;
+
+        std::size_t firstVisible = 0;
+        while (firstVisible < length && isBlank(line[firstVisible]))
+            ++firstVisible;
+        if (firstVisible == length)
+            continue;  // a blank line holds no syllable
+
+        int numbers[4] = {};
+        std::size_t textStart = 0;
+        std::string problem;
+        const bool timed = readTimeCode(line, length, numbers, textStart, problem);
+
+        // The rest of the line behind a full stop, cut to the field; for a refused line, the
+        // whole line for the warning.
+        Entry entry = {};
+        std::size_t textLength = 0;
+        entry.text[textLength++] = '.';
+        for (std::size_t i = timed ? textStart : 0; i < length; ++i) {
+            if (line[i] != '\r' && textLength < sizeof entry.text - 1)
+                entry.text[textLength++] = line[i];
+        }
+        if (!timed) {
+            Trace::write(WARNING, module, "%s line %d skipped: %s: \"%s\"", name, lineNumber, problem.c_str(), entry.text + 1);
+            continue;
+        }
+        entry.time = static_cast<float>(numbers[0]) * 3600.0f + static_cast<float>(numbers[1]) * 60.0f +
+                     static_cast<float>(numbers[2]) + static_cast<float>(numbers[3]) / 30.0f;
+        entries.push_back(entry);
+    }
+}
+
+std::size_t Layer_Prompter::assignDots(const unsigned char* pixels, int width, int height, int bytesPerPixel)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
     std::vector<int> lit;  // x of the pixels of the run being walked
@@ -132,6 +218,7 @@ void Layer_Prompter::assignDots(const unsigned char* pixels, int width, int heig
         // A run still lit at the right edge is no dot.
         platform::debugPrintf("line: %d, dots per line: %d\n", line, dots);
     }
+    return entry;
 }
 
 void Layer_Prompter::update(const Demo_FrameTime& frameTime)

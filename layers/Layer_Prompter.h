@@ -3,6 +3,7 @@
 // Syllable times come from a time-code text file, their places on the lines from a dots picture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,14 +31,22 @@ public:
     void render() override;
     void unload() override {}
 
-    // Appends one entry per line of the time-code file `name` (lines "h m s f text", frames at 30
-    // per second; texts longer than the field are cut; a line that does not begin with four numbers
-    // is skipped with a WARNING). False when the file cannot be opened.
+    // Appends the entries of the time-code file `name` (see parseTimeCodes). False when the file
+    // cannot be opened.
     bool readTimeCodes(const char* name);
+
+    // Appends to `entries` one entry per line of time-code text (`size` bytes, no terminator
+    // needed): lines "h m s f text", hours 0 to 23, minutes and seconds 0 to 59, frames 0 to 29
+    // at 30 per second; the text after the numbers is cut to the field. Each line is read as
+    // itself: one that does not begin with four such numbers (a number missing, a sign, a value
+    // out of its range) is skipped with a WARNING naming `name` and the line; blank lines are
+    // skipped silently. Needs no GL.
+    static void parseTimeCodes(const char* text, std::size_t size, const char* name, std::vector<Entry>& entries);
 
     // Walks the dots picture (row 0 first, `bytesPerPixel` bytes a pixel, rows without gaps) line
     // by line and gives the entries, in order, the mean x of each lit run and the line it is on.
-    void assignDots(const unsigned char* pixels, int width, int height, int bytesPerPixel);
+    // Returns the number of dots found; entries beyond it keep dot x 0 and line 0.
+    std::size_t assignDots(const unsigned char* pixels, int width, int height, int bytesPerPixel);
 
     // Results of the latest update.
     int currentEntry() const { return current; }  // -1 before the first syllable

@@ -8,6 +8,7 @@
 #include "gl/GL_Texture.h"
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
+#include "platform/Platform.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {
@@ -89,9 +90,10 @@ bool Layer_Stagelight::load(GL_TextureManager* textures, Sync_ControllerList* co
     swing = controllers->findOrCreate("rotate stagelight");
     phaseRate = controllers->findOrCreate("change stagelight");
 
-    // Start gate: nothing else runs meanwhile; the loading picture stays on screen.
+    // Start gate: nothing else runs meanwhile; the loading picture stays on screen. A quit request
+    // opens it too, and the main loop then ends at its first message.
     if (startGate) {
-        while (platform::asyncKeyState(VK_CONTROL) == 0)
+        while (platform::asyncKeyState(VK_CONTROL) == 0 && !platform::quitRequested())
             platform::sleepMs(100);
     }
     return true;
@@ -133,6 +135,11 @@ void Layer_Stagelight::render()
     glTranslatef(0.0f, 0.5f, 0.0f);
     useTexture(beam);
 
+    // A quad without its picture would add a flat colour over a large part of the screen: the
+    // beams or glows whose picture is missing or has no image are not drawn at all.
+    const bool drawBeams = beam && beam->textureId != 0;
+    const bool drawGlows = glow && glow->textureId != 0;
+
     lightPhase += phaseRate->value * frameDelta;
     const float p = lightPhase;
 
@@ -162,14 +169,16 @@ void Layer_Stagelight::render()
         glPushMatrix();
         glRotatef(angle, 0.0f, 0.0f, 1.0f);
         placeQuad(light);
-        drawLightQuad(beamHalfWidth);
+        if (drawBeams)
+            drawLightQuad(beamHalfWidth);
         useTexture(glow);
         glPopMatrix();
 
         // The glow keeps the light's place but not its swing.
         glColor3f(red * red, green * green, blue * blue);
         placeQuad(light);
-        drawLightQuad(glowHalfWidth);
+        if (drawGlows)
+            drawLightQuad(glowHalfWidth);
         glPopMatrix();
     }
 

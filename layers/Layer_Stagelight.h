@@ -16,8 +16,8 @@ public:
     // the build of the show that holds the loading picture until the presenter is ready.
     explicit Layer_Stagelight(bool startGate = false) : startGate(startGate) {}
 
-    // Always true. A missing flare picture is named in one WARNING and its quads are drawn
-    // untextured.
+    // Always true. A missing flare picture is named in one WARNING; the quads of a picture that is
+    // missing or has no image are not drawn, so the rest of the show stays visible.
     bool load(GL_TextureManager* textures, Sync_ControllerList* controllers) override;
 
     // Keeps the frame delta and lets the level follow a tenth of the sum of the first 32 spectrum

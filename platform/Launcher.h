@@ -9,10 +9,11 @@ namespace tavoFramework {
 class Launcher {
 public:
     // Opens the launcher centred on the primary screen and runs its message loop until "launch",
-    // "exit", Escape or the close box ends it; everything it opened is released before it
-    // returns. The quit message that ends it is consumed here. Without a display: cancelled.
-    // Enter launches, like "launch". The controls start from the last launched choice, remembered
-    // in the user's configuration folder (LauncherState::memoryFile); a launch remembers its own.
+    // "exit", Escape, the close box or a quit request (platform::quitRequested) ends it;
+    // everything it opened is released before it returns. The quit message that ends it is
+    // consumed here. Without a display: cancelled. Enter launches, like "launch". The controls
+    // start from the last launched choice, remembered in the user's configuration folder
+    // (LauncherState::memoryFile); a launch remembers its own.
     static LauncherResult show();
 };
 

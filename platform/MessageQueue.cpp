@@ -19,6 +19,7 @@ std::deque<Message>& queue()
 bool peekMessage(Message& out)
 {
     pumpEvents();
+    postPendingQuit();
     if (queue().empty())
         return false;
     out = queue().front();

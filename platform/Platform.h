@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tavoFramework {
 
@@ -193,6 +194,41 @@ bool replaceFile(const char* name, const void* data, std::size_t size);
 
 bool setWorkingDirectory(const char* name);
 std::string workingDirectory();
+
+// Where the show's data lies: the first folder named "resources" that exists, looked for in
+// `current` (the folder the program was started in), then in `program` (the folder of the
+// program's file), then in the folder above `program` (a build folder beside the data). `folder`
+// is empty when none exists; `tried` holds every folder looked at, in order, each once. An empty
+// `program` (unknown) is skipped.
+struct ResourceSearch {
+    std::string folder;
+    std::vector<std::string> tried;
+};
+ResourceSearch findResourceFolder(const std::string& current, const std::string& program);
+
+// The folder of the running program's file, absolute; empty when the system does not tell.
+std::string programFolder();
+
+// Makes the resource folder found from the working directory and the program's folder the
+// working directory. When there is none, or it cannot be entered, says so on the debugger output,
+// naming the folders tried, and returns false.
+bool enterResourceFolder();
+
+// ---- Display and quit requests -------------------------------------------------------------------
+
+// Connects to the display, once per process. Only a display a user can see counts: SDL's off-screen
+// driver is used when SDL_VIDEODRIVER asks for it by name (tests and tools), never as a fallback.
+// Without a display it says so on the debugger output and returns false.
+bool openDisplay();
+
+// From this call on, SIGTERM and SIGINT no longer end the process: they request a quit. The next
+// message taken afterwards (peekMessage) is then WM_QUIT, once, so every message loop ends as it
+// does for any other quit; code that takes no messages while it waits asks quitRequested().
+// Called first thing by a program; signals ignored when the program started are caught too.
+void catchQuitSignals();
+
+// True once a quit was requested: by a signal caught as above, or by the window system.
+bool quitRequested();
 
 // ---- OpenGL context ------------------------------------------------------------------------------
 

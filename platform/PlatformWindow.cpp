@@ -37,6 +37,13 @@ struct KeyState {
 
 int cursorCounter = 0;
 
+// The value of an environment variable; none when it is unset or empty.
+const char* environmentValue(const char* name)
+{
+    const char* value = SDL_getenv(name);
+    return value && *value ? value : nullptr;
+}
+
 // Gives an X11 window its class (both name and class of WM_CLASS), before it is first shown.
 // SDL takes one class for every window of the process; other video drivers have no classes.
 void setWindowClass(SDL_Window* window, const char* className)
@@ -137,10 +144,9 @@ void translateEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
-        // Only a signal gets here (closing the last window does not quit by itself): close all.
-        for (auto& window : windows())
-            if (window->alive)
-                postMessage(window.get(), WM_CLOSE, 0, 0);
+        // Only SDL's own signal handlers get here (closing the last window does not quit by
+        // itself), in a program that did not catch the quit signals itself.
+        requestQuit();
         return;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -219,9 +225,36 @@ bool startVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
+    // A driver asked for by name (SDL_VIDEODRIVER) is taken as it comes, the off-screen one too.
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverRequested = requested && *requested;
+    if (!driverRequested && !environmentValue("DISPLAY") && !environmentValue("WAYLAND_DISPLAY")) {
+        SDL_SetError("no display");
+        return false;
+    }
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return false;
+    // When no display opens, SDL falls back to drawing off-screen, where nobody sees anything.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverRequested && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_SetError("no display");
+        return false;
+    }
+    return true;
+}
+
+bool openDisplay()
+{
+    if (startVideo())
+        return true;
+    if (const char* display = environmentValue("DISPLAY"))
+        debugPrintf("No display found: the X display \"%s\" cannot be opened.\n", display);
+    else
+        debugPrintf("No display found: DISPLAY is not set.\n");
+    return false;
 }
 
 WindowHandle createWindow(const char* className, const char* title, int x, int y, int width, int height,

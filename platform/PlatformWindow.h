@@ -27,7 +27,8 @@ namespace platform {
 // stencil, double-buffered, compatibility profile. Tests make their contexts with it too.
 void requestPixelFormat();
 
-// Starts SDL's video and events once per process; false when there is no display.
+// Starts SDL's video and events once per process; false when there is no display (openDisplay
+// tells which displays count).
 bool startVideo();
 
 // Creates an SDL window (position and size in screen pixels, the size being the client area) and
@@ -44,6 +45,12 @@ void releaseWindow(WindowHandle window);
 
 // Turns pending SDL events into queued messages and key state.
 void pumpEvents();
+
+// Records a quit request (as a caught signal does).
+void requestQuit();
+
+// Posts WM_QUIT for a quit request, the first time it is called after one.
+void postPendingQuit();
 
 }  // namespace platform
 }  // namespace tavoFramework

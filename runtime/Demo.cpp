@@ -12,6 +12,7 @@
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
 #include "platform/Sound.h"
+#include "platform/Trace.h"
 #include "runtime/Layer_Base.h"
 #include "runtime/MusicTrack.h"
 #include "sync/Sync_ControllerList.h"
@@ -127,7 +128,9 @@ void Demo::attachEditor(std::unique_ptr<Sync_EditorHooks> editor)
 bool Demo::loadLayers(WindowHandle window)
 {
     platform::debugPrintf("at load time: %d\n", static_cast<int>(registry.size()));
-    loading.picture = textureManager ? textureManager->getTexture(loadingPicture, GL_REPEAT, GL_REPEAT) : nullptr;
+    loading.picture = textureManager ? textureManager->getRequiredTexture(loadingPicture, GL_REPEAT, GL_REPEAT, "loading",
+                                                                          "expected a PNG picture; the loading frames stay black")
+                                     : nullptr;
     bool success = true;
     platform::setCursorPosition(0, 0);
     platform::showCursor(false);

@@ -1,6 +1,11 @@
-// Entry point of the show: start-up in order (trace, launcher, window, sound, controllers, layers,
-// loading), the main loop, and the shut-down. The command line is ignored; the result is always 0.
+// Entry point of the show: start-up in order (resources, trace, launcher, window, sound,
+// controllers, layers, loading), the main loop, and the shut-down. The command line is ignored.
+// The result is 0, also after SIGTERM or SIGINT, which take the normal shut-down from any state;
+// it is 1 only when there is no resources folder or no display.
 // TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "gl/GL_TextureManager.h"
@@ -8,10 +13,10 @@
 #include "platform/Launcher.h"
 #include "platform/Platform.h"
 #include "platform/Sound.h"
+#include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"
 #include "show/ShowLayers.h"
-#include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"
 
 using namespace tavoFramework;
@@ -23,6 +28,23 @@ GL_Window demoWindow;
 
 constexpr float pictureAspect = 1.77f;
 constexpr float minimumSoundVersion = 3.75f;
+
+// Reads the show's controllers. The list's reader names a damaged file itself; a file that cannot
+// be opened is named here, with the reason, since the whole show then runs without its keys.
+void loadSyncFile(Sync_ControllerList& controllers)
+{
+    const char* const name = "data\\demosynch.dat";
+    errno = 0;
+    std::FILE* file = platform::openFile(name, "rb");
+    if (!file) {
+        Trace::write(WARNING, "syncFile",
+                     "unable to load file: %s (%s): expected the show's controllers there; every controller starts at 0",
+                     name, std::strerror(errno));
+        return;
+    }
+    std::fclose(file);
+    controllers.loadFile(name);
+}
 
 // Steps from opening the music to stopping it: everything that needs the demo window's context.
 void playShow(Demo& demo, const LauncherResult& launch)
@@ -44,7 +66,7 @@ void playShow(Demo& demo, const LauncherResult& launch)
     demo.setMusic(&music);
     demo.setTextures(std::make_unique<GL_TextureManager>());
     demo.setControllers(controllers);
-    controllers->loadFile("data\\demosynch.dat");
+    loadSyncFile(*controllers);
 
     buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
     demo.loadLayers(demoWindow.window);
@@ -60,20 +82,27 @@ int main(int, char**)
 {
     Demo& demo = Demo::instance();
 
-    platform::setWorkingDirectory(".\\resources\\");
+    platform::catchQuitSignals();
+    if (!platform::enterResourceFolder())
+        return 1;
     Trace::maxLevel = INFO;
     Trace::outputMode = TRACE_DEBUGGER;
     Trace::write(INFO, "trace", "Trace started");
     Trace::quitLevel = ERROR;
     Trace::write(INFO, "trace", "Enabled quit on trace level: %d", static_cast<int>(Trace::quitLevel));
 
+    if (!platform::openDisplay())
+        return 1;
     const LauncherResult launch = Launcher::show();
-    if (launch.cancelled)
+    // A quit signal in the launcher skips the show, but not the shut-down below.
+    const bool quitSignalled = platform::quitRequested();
+    if (launch.cancelled && !quitSignalled)
         return 0;
+    const bool play = !launch.cancelled && !quitSignalled;
 
     // Without a window and its GL context nothing can be drawn: the show then ends at once, as it
     // does after its main loop (the window reports why on standard error).
-    if (demoWindow.create("oru", launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
+    if (play && demoWindow.create("oru", launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
         playShow(demo, launch);
 
     demo.setState(DEMO_QUIT);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -184,19 +185,6 @@ TEST_F(TextureManagerTest, AMissingFileGivesNullSilentlyAndIsTriedAgainOnTheNext
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width, 1);
     EXPECT_TRUE(trace.messages().empty());
-
-    // A file that is there but is no picture is as good as missing.
-    std::FILE* junk = std::fopen(path("junk.png").c_str(), "wb");
-    ASSERT_NE(junk, nullptr);
-    std::fputs("not a picture", junk);
-    std::fclose(junk);
-    unsigned char* pixels = nullptr;
-    int width = -7, height = -7, bytesPerPixel = -7;
-    EXPECT_FALSE(loadImageFile(path("junk.png").c_str(), pixels, width, height, bytesPerPixel));
-    EXPECT_EQ(pixels, nullptr);
-    EXPECT_EQ(width, -7);
-    EXPECT_EQ(manager.getTexture(systemName("junk.png").c_str(), GL_REPEAT, GL_REPEAT), nullptr);
-    EXPECT_TRUE(trace.messages().empty());
 }
 
 TEST_F(TextureManagerTest, ARequiredPictureThatIsMissingIsNamedInOneWarningOfTheCallersModule)
@@ -222,6 +210,24 @@ TEST_F(TextureManagerTest, ARequiredPictureThatIsMissingIsNamedInOneWarningOfThe
     EXPECT_EQ(texture->width, 1);
     EXPECT_EQ(manager.getTexture(there.c_str(), GL_REPEAT, GL_REPEAT), texture);
     EXPECT_EQ(trace.messages().size(), 2u);
+}
+
+TEST_F(TextureManagerTest, ARequiredPictureThatIsThereButDamagedIsNamedOnceByTheLoader)
+{
+    {
+        std::FILE* file = std::fopen(path("damaged.png").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("not a picture at all", file);
+        std::fclose(file);
+    }
+    GL_TextureManager manager;
+    TraceCapture trace;
+    const std::string damaged = systemName("damaged.png");
+    EXPECT_EQ(manager.getRequiredTexture(damaged.c_str(), GL_REPEAT, GL_REPEAT, "stagelight", "drawn without it"),
+              nullptr);
+    ASSERT_EQ(trace.messages().size(), 1u);
+    EXPECT_EQ(trace.messages()[0].rfind("WARNING (textureManager): " + damaged + " is not loaded: ", 0), 0u)
+        << trace.messages()[0];
 }
 
 TEST_F(TextureManagerTest, AddTextureFillsAnEmptyOrNullEntryButNeverReplaces)

@@ -12,6 +12,7 @@
 #include "sync/Sync_ControllerList.h"
 #include "tests/layers/ShowLayersSupport.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/TraceCapture.h"
 
 using namespace tavoFramework;
 using namespace tavoTest;
@@ -41,22 +42,38 @@ Demo_FrameTime at(float time)
 TEST(Layer_PrompterTimeCodes, ReadsOneEntryPerLineWithItsTimeAndText)
 {
     const std::string longText(300, 'a');
+    const std::string numbers = "it does not begin with four numbers (hours, minutes, seconds, frames)";
     const struct {
         const char* name;
         std::string content;
         std::vector<float> times;
         std::vector<std::string> texts;
+        std::vector<std::string> warnings;  // after "WARNING (promptalong): codes.txt line "
     } cases[] = {
-        {"line end at the end", "0 0 1 15 hel-\n0 1 2 0 lo\n", {1.5f, 62.0f}, {". hel-", ". lo"}},
-        {"no line end at the end", "0 0 1 15 hel-\n0 1 2 0 lo", {1.5f, 62.0f}, {". hel-", ". lo"}},
-        {"hours and frames", "1 2 3 6 x\n", {3723.2f}, {". x"}},
-        {"nothing after the numbers", "0 0 4 0\n", {4.0f}, {"."}},
-        {"carriage returns", "0 0 1 0 one\r\n0 0 2 0 two\r\n", {1.0f, 2.0f}, {". one", ". two"}},
-        {"blank lines at the end", "0 0 1 0 a\n\n\n", {1.0f}, {". a"}},
-        {"empty file", "", {}, {}},
+        {"line end at the end", "0 0 1 15 hel-\n0 1 2 0 lo\n", {1.5f, 62.0f}, {". hel-", ". lo"}, {}},
+        {"no line end at the end", "0 0 1 15 hel-\n0 1 2 0 lo", {1.5f, 62.0f}, {". hel-", ". lo"}, {}},
+        {"hours and frames", "1 2 3 6 x\n", {3723.2f}, {". x"}, {}},
+        {"nothing after the numbers", "0 0 4 0\n", {4.0f}, {"."}, {}},
+        {"tabs, leading zeros and the largest values", "\t00 59\t59 029 y\n23 0 0 0\n", {3599.0f + 29.0f / 30.0f, 82800.0f}, {". y", "."}, {}},
+        {"carriage returns", "0 0 1 0 one\r\n0 0 2 0 two\r\n", {1.0f, 2.0f}, {". one", ". two"}, {}},
+        {"blank lines", "0 0 1 0 a\n\n \r\n0 0 2 0 b\n\n\n", {1.0f, 2.0f}, {". a", ". b"}, {}},
+        {"empty file", "", {}, {}, {}},
         {"longer than the field", "0 0 1 0 " + longText + "\n0 0 2 0 next\n", {1.0f, 2.0f},
-         {". " + std::string(253, 'a'), ". next"}},
-        {"a line without numbers is skipped", "0 0 1 0 a\nla la\n0 0 2 0 b\n", {1.0f, 2.0f}, {". a", ". b"}},
+         {". " + std::string(253, 'a'), ". next"}, {}},
+        {"a line without numbers", "0 0 1 0 a\nla la\n0 0 2 0 b\n", {1.0f, 2.0f}, {". a", ". b"},
+         {"2 skipped: " + numbers + ": \"la la\""}},
+        // Three numbers: the next line is read as itself, not as the missing fourth number.
+        {"three numbers", "0 0 1 0 a\n0 0 2 b\n0 0 3 0 c\n", {1.0f, 3.0f}, {". a", ". c"},
+         {"2 skipped: " + numbers + ": \"0 0 2 b\""}},
+        {"three numbers and the line end", "0 0 2\n0 0 3 0 c\n", {3.0f}, {". c"}, {"1 skipped: " + numbers}},
+        {"a number glued to its text", "0 0 1 5x\n0 0 1.5 0 y\n", {}, {}, {"1 skipped: " + numbers, "2 skipped: " + numbers}},
+        {"signs", "0 0 -1 0 a\n0 +1 0 0 b\n- 0 0 0 c\n", {}, {},
+         {"1 skipped: seconds -1 is not between 0 and 59", "2 skipped: " + numbers, "3 skipped: " + numbers}},
+        {"out of range", "24 0 0 0 a\n0 60 0 0 b\n0 0 60 0 c\n0 0 0 30 d\n0 0 0 29 e\n", {29.0f / 30.0f}, {". e"},
+         {"1 skipped: hours 24 is not between 0 and 23", "2 skipped: minutes 60 is not between 0 and 59",
+          "3 skipped: seconds 60 is not between 0 and 59", "4 skipped: frames 30 is not between 0 and 29"}},
+        {"too large for an integer", "0 0 99999999999999999999 0 a\n0 0 0 000000000000001 b\n", {1.0f / 30.0f}, {". b"},
+         {"1 skipped: seconds 99999999999999999999 is not between 0 and 59"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +81,7 @@ TEST(Layer_PrompterTimeCodes, ReadsOneEntryPerLineWithItsTimeAndText)
         ASSERT_TRUE(folder.valid());
         ASSERT_TRUE(writeText("codes.txt", c.content));
         Layer_Prompter prompter;
+        TraceCapture trace;
         ASSERT_TRUE(prompter.readTimeCodes("codes.txt"));
         ASSERT_EQ(prompter.entries.size(), c.times.size());
         for (std::size_t i = 0; i < c.times.size(); ++i) {
@@ -74,7 +92,24 @@ TEST(Layer_PrompterTimeCodes, ReadsOneEntryPerLineWithItsTimeAndText)
             EXPECT_EQ(e.dotX, 0.0f);
             EXPECT_EQ(e.line, 0);
         }
+        const std::vector<std::string> messages = trace.messages();
+        ASSERT_EQ(messages.size(), c.warnings.size());
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            EXPECT_EQ(messages[i].rfind("WARNING (promptalong): codes.txt line " + c.warnings[i], 0), 0u) << messages[i];
     }
+}
+
+TEST(Layer_PrompterTimeCodes, ABufferParsesAsTheFileWouldWithoutGL)
+{
+    const char text[] = "0 0 1 0 a\n0 0 2 b\n0 0 3 0 c";
+    std::vector<Layer_Prompter::Entry> entries;
+    TraceCapture trace;
+    Layer_Prompter::parseTimeCodes(text, sizeof text - 1, "buffer", entries);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FLOAT_EQ(entries[1].time, 3.0f);
+    EXPECT_EQ(std::string(entries[1].text), ". c");
+    ASSERT_EQ(trace.messages().size(), 1u);
+    EXPECT_EQ(trace.messages()[0].rfind("WARNING (promptalong): buffer line 2 skipped", 0), 0u);
 }
 
 TEST(Layer_PrompterTimeCodes, MissingFileReadsNothing)
@@ -325,6 +360,49 @@ TEST_F(Layer_PrompterPicture, PointRestsOnTheLastDotAndTheStateIsLeftClean)
     std::array<GLfloat, 4> colour{};
     glGetFloatv(GL_CURRENT_COLOR, colour.data());
     EXPECT_EQ(colour, (std::array<GLfloat, 4>{1, 1, 1, 1}));
+}
+
+TEST_F(Layer_PrompterPicture, ADotsPictureThatLeavesSyllablesWithoutADotIsNamed)
+{
+    const struct {
+        const char* name;
+        int width, height;
+        std::vector<std::pair<int, int>> dots;  // (x, row)
+        const char* warning;                    // nullptr: none
+    } cases[] = {
+        {"one dot per syllable", 1024, 64, {{100, 20}, {500, 20}, {300, 59}}, nullptr},
+        {"more dots than syllables", 1024, 64, {{100, 20}, {500, 20}, {300, 59}, {600, 59}}, nullptr},
+        {"too short to walk", 1024, 16, {{100, 10}, {500, 10}, {300, 12}}, "gives 0 dots for 3 syllables"},
+        {"dots off the walked rows", 512, 64, {{100, 10}, {200, 30}, {300, 59}}, "gives 1 dots for 3 syllables"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder caseFolder;
+        ASSERT_TRUE(caseFolder.valid());
+        writeShowFiles(true, false, true);
+        std::vector<std::uint8_t> dots(static_cast<std::size_t>(c.width * c.height * 3), 0);
+        for (const auto& dot : c.dots)
+            dots[static_cast<std::size_t>((dot.second * c.width + dot.first) * 3)] = 255;
+        ASSERT_TRUE(writePicture("karaoke/dots.png", c.width, c.height, 3, dots));
+
+        GL_TextureManager caseTextures;
+        Layer_Prompter layer;
+        ShowTraceSettings trace;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(layer.load(&caseTextures, &controllers));
+        const std::vector<std::string> warnings =
+            linesStartingWith(testing::internal::GetCapturedStderr(), "WARNING (promptalong): ");
+        if (!c.warning) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind("WARNING (promptalong): karaoke//dots.png " + std::string(c.warning) +
+                                        ": expected one dot per syllable",
+                                    0),
+                  0u)
+            << warnings[0];
+    }
 }
 
 TEST_F(Layer_PrompterPicture, WithoutTimeCodesOrDotsLoadsAndDrawsNothing)

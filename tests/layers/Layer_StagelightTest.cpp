@@ -11,6 +11,7 @@
 #include "gl/GL_TextureManager.h"
 #include "layers/Layer_Stagelight.h"
 #include "sync/Sync_ControllerList.h"
+#include "tests/gl/TestPng.h"
 #include "tests/layers/ShowLayersSupport.h"
 #include "tests/support/GLTestContext.h"
 
@@ -184,39 +185,68 @@ TEST_F(Layer_StagelightPicture, RotateZeroHangsTheFiveLightsStraightDown)
     EXPECT_NE(litColumns(swinging, upper), litColumns(swinging, lower));
 }
 
-// Without the flare pictures the quads are drawn untextured: the same picture as through plain
-// white pictures.
-TEST_F(Layer_StagelightPicture, MissingFlaresAreNamedOnceAndDrawnUntextured)
+// A missing or unusable flare picture leaves its quads out: the picture is the one drawn with a
+// black picture in its place (black adds nothing). Untextured quads would have washed it out.
+TEST_F(Layer_StagelightPicture, MissingOrUnusableFlaresAreNotDrawn)
 {
-    ShowTraceSettings trace;
-    testing::internal::CaptureStderr();
-    load();
-    const std::vector<std::string> warnings =
-        linesStartingWith(testing::internal::GetCapturedStderr(), "WARNING (stagelight): ");
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0].find("flare1.png"), std::string::npos);
-    EXPECT_NE(warnings[1].find("flare2.png"), std::string::npos);
+    enum Flare { WHITE, BLACK, MISSING, PALETTE };
+    const struct {
+        const char* name;
+        Flare beam, glow;
+        bool lit;  // whether anything shows
+    } cases[] = {
+        {"both missing", MISSING, MISSING, false},
+        {"beam missing", MISSING, WHITE, true},
+        {"glow missing", WHITE, MISSING, true},
+        {"beam without an image", PALETTE, WHITE, true},
+        {"glow without an image", WHITE, PALETTE, true},
+    };
+    auto write = [](const char* file, Flare flare) {
+        if (flare == WHITE || flare == BLACK) {
+            const std::uint8_t grey = flare == WHITE ? 255 : 0;
+            return writeFlatPicture(file, 8, 8, {grey, grey, grey});
+        }
+        if (flare == PALETTE)  // one byte a pixel: the texture manager makes a texture without an image
+            return writePng(file, 2, 2, PNG_PALETTE, 8, {0, 0, 0, 0}, {255, 255, 255});
+        return true;
+    };
+    // One frame at level 0.3 with intensity 1 and some swing, from a fresh layer, read back.
+    auto picture = [&](Flare beam, Flare glow) {
+        ScratchFolder caseFolder;
+        EXPECT_TRUE(caseFolder.valid());
+        EXPECT_TRUE(write("flare1.png", beam));
+        EXPECT_TRUE(write("flare2.png", glow));
+        GL_TextureManager caseTextures;
+        Layer_Stagelight layer;
+        EXPECT_TRUE(layer.load(&caseTextures, &controllers));
+        controllers.findOrCreate("stagelight")->value = 1;
+        controllers.findOrCreate("rotate stagelight")->value = 0.5f;
+        const std::vector<float> spectrum = spectrumSumming(3.0f);
+        glClearColor(0.5f, 0.2f, 0.1f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawSlot(layer, frame(0.1f, spectrum.data()));
+        return readPixels(0, 0, width, height);
+    };
+    auto blackInPlaceOf = [](Flare flare) { return flare == MISSING || flare == PALETTE ? BLACK : flare; };
 
-    intensity->value = 1;
-    swing->value = 0.5f;
-    const std::vector<std::uint8_t> untextured = draw(0.3f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowTraceSettings trace;
+        testing::internal::CaptureStderr();
+        const std::vector<std::uint8_t> drawn = picture(c.beam, c.glow);
+        const std::vector<std::string> warnings =
+            linesStartingWith(testing::internal::GetCapturedStderr(), "WARNING (stagelight): ");
+        const std::vector<std::uint8_t> expected = picture(blackInPlaceOf(c.beam), blackInPlaceOf(c.glow));
 
-    ASSERT_TRUE(writeFlatPicture("flare1.png", 8, 8, {255, 255, 255}));
-    ASSERT_TRUE(writeFlatPicture("flare2.png", 8, 8, {255, 255, 255}));
-    Layer_Stagelight textured;
-    GL_TextureManager otherTextures;
-    ASSERT_TRUE(textured.load(&otherTextures, &controllers));
-    const std::vector<float> spectrum = spectrumSumming(3.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    drawSlot(textured, frame(0.1f, spectrum.data()));
-    const std::vector<std::uint8_t> white = readPixels(0, 0, width, height);
-
-    int lit = 0;
-    for (std::size_t i = 0; i < white.size(); ++i) {
-        ASSERT_NEAR(untextured[i], white[i], 1) << "byte " << i;
-        lit += i % 4 != 3 && white[i] > 0;
+        int lit = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            ASSERT_NEAR(drawn[i], expected[i], 1) << "byte " << i;
+            lit += i % 4 != 3 && drawn[i] > 0;
+        }
+        EXPECT_EQ(lit > 0, c.lit);
+        const std::size_t missing = (c.beam == MISSING ? 1u : 0u) + (c.glow == MISSING ? 1u : 0u);
+        EXPECT_EQ(warnings.size(), missing);
     }
-    EXPECT_GT(lit, 0);
 }
 
 TEST_F(Layer_StagelightPicture, LeavesBlendingAndDepthWritesOffUnitZeroEmptyAndItsProjection)

@@ -3,6 +3,7 @@
 // offscreen driver).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 #include "platform/PlatformWindow.h"
@@ -196,6 +197,28 @@ TEST(MessageQueue, QuitMessageWithoutAnyWindow)
     ASSERT_TRUE(platform::peekMessage(message));
     EXPECT_EQ(message.message, WM_QUIT);
     EXPECT_EQ(message.wParam, 0u);
+}
+
+// Caught signals do not end the process: they request a quit, which the next peek delivers as
+// one WM_QUIT behind the messages already queued, however many signals came.
+TEST(MessageQueue, QuitSignalsBecomeOneQuitMessage)
+{
+    platform::catchQuitSignals();
+    EXPECT_FALSE(platform::quitRequested());
+    platform::postQuitMessage(5);  // queued before the signal
+    std::raise(SIGTERM);
+    std::raise(SIGINT);
+    EXPECT_TRUE(platform::quitRequested());
+
+    std::vector<platform::Message> taken = takeAll();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].wParam, 5u);
+    EXPECT_EQ(taken[1].message, WM_QUIT);
+    EXPECT_EQ(taken[1].wParam, 0u);
+
+    std::raise(SIGTERM);
+    EXPECT_TRUE(takeAll().empty()) << "the request is delivered once";
+    EXPECT_TRUE(platform::quitRequested()) << "and still tells code that takes no messages";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/OpenGL.h"
 #include "tests/runtime/DemoTestSupport.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/TraceCapture.h"
 
 namespace tavoTest {
 namespace {
@@ -168,9 +169,10 @@ TEST_F(Loading, NoLayersIsLoadedAtOnce)
     EXPECT_EQ(cursorCounter(), cursorBefore - 1) << "the cursor is hidden all the same";
 }
 
-TEST_F(Loading, WithoutThePictureFramesAreBlackAndLoadingGoesOn)
+TEST_F(Loading, WithoutThePictureFramesAreBlackAndLoadingGoesOnAndThePictureIsNamed)
 {
     // The texture manager finds no "data\textures\loading.png" below the repository root.
+    TraceCapture trace;
     addCountingLayer("A");
     TestLayer* second = addCountingLayer("B");
     // While a layer loads, the last loading frame is on the front buffer.
@@ -194,6 +196,9 @@ TEST_F(Loading, WithoutThePictureFramesAreBlackAndLoadingGoesOn)
     EXPECT_EQ(framesPerLoad, (std::vector<GLuint>{0})) << "nothing is drawn over the cleared frame";
     EXPECT_EQ(frontPixel, (std::array<std::uint8_t, 4>{0, 0, 0, 0})) << "the loading frame is black";
     EXPECT_EQ(demo.state(), DEMO_LOADED);
+    EXPECT_EQ(trace.messages(),
+              (std::vector<std::string>{"WARNING (loading): unable to load file: data\\textures\\loading.png; expected a "
+                                        "PNG picture; the loading frames stay black"}));
 }
 
 TEST(LoadingScreen, PictureUprightInWhiteOverTheViewport)
