@@ -238,8 +238,9 @@ void Demo::startMusic()
     // Show time counts from this moment.
     showClock.tick(true);
     showClock.accumulated = 0.0f;
+    // The music plays on show time: it starts where the show does.
     if (musicTrack && musicTrack->stream)
-        sound::setPosition(musicTrack->stream, 0);
+        sound::setPosition(musicTrack->stream, static_cast<int>(Demo_Clock::toMilliseconds(showClock.offset)));
 }
 
 void Demo::showLatency(std::uint32_t timeMs)
@@ -268,7 +269,7 @@ void Demo::run(WindowHandle window)
     sound::Stream* stream = musicTrack ? musicTrack->stream : nullptr;
     if (stream)
         sound::setPosition(stream, 0);
-    showClock.restart(static_cast<float>(static_cast<double>(showStartMs) / 1000.0));
+    showClock.restart(startSeconds >= 0 ? startSeconds : static_cast<float>(static_cast<double>(showStartMs) / 1000.0));
     if (stream)
         sound::setPosition(stream, 0);
     if (editor) {
@@ -278,7 +279,7 @@ void Demo::run(WindowHandle window)
 
     bool started = false;
     while (currentState != DEMO_QUIT) {
-        if (showClock.showTimeMs() > showEndMs)
+        if (showClock.showTimeMs() > std::min(showEndMs, endLimitMs))
             break;
 
         // One message per pass; a pass that takes one draws nothing and does not tick.
