@@ -188,9 +188,12 @@ std::FILE* openFile(const char* name, const char* mode);
 bool deleteFile(const char* name);
 
 // Replaces the file `name` with `size` bytes so that it never holds a half-written content: the
-// bytes go to a temporary file in the same folder, are flushed to disk, and that file is renamed
-// over `name`. False when any step fails; the old file (if any) is then untouched.
-bool replaceFile(const char* name, const void* data, std::size_t size);
+// bytes go to a temporary file in the same folder (unnamed where the file system allows, so that
+// a save killed part-way leaves nothing), are flushed to disk, and that file is renamed over
+// `name`. Temporaries that earlier saves of `name` left when their process died are removed.
+// False when any step fails; the old file (if any) is then untouched, no temporary is left, and
+// `reason` (when given) says which step failed and why, in the system's words.
+bool replaceFile(const char* name, const void* data, std::size_t size, std::string* reason = nullptr);
 
 bool setWorkingDirectory(const char* name);
 std::string workingDirectory();

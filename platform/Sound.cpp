@@ -3,13 +3,21 @@
 // hears: each callback notes the frame it starts to hand out (everything handed out before has
 // been played by then, the device holding one buffer) and the time, and between callbacks the
 // position runs on at SAMPLE_RATE from that note. Without a device it runs on the wall clock.
+//
+// The show clock is the master: the runtime tells the module, every frame, where the stream should
+// be (followClock). The callback compares that with the frame it is about to hand out, which is the
+// one heard next, and when the two are more than STEP_TOLERANCE apart it skips ahead or hands out
+// silence until the clock catches up. So a stalled or slow device costs a short jump in the music,
+// not a lasting lag.
 #include "platform/Sound.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <SDL.h>  // the audio device
@@ -37,9 +45,15 @@ constexpr int BYTES_PER_FRAME = 2 * sizeof(std::int16_t);
 constexpr int MIN_BUFFER_FRAMES = 256;
 constexpr int MAX_BUFFER_FRAMES = 2048;
 constexpr int DEFAULT_BUFFER_FRAMES = 1024;
+// How far the heard sound may be from where the show clock says it should be before the module
+// skips or waits. The sound must stay within 30 ms of the clock; the check runs once per request of
+// the device, and until the next one the device's own pace and the millisecond read-outs add a
+// little, so the module already acts at 25 ms.
+constexpr std::int64_t STEP_TOLERANCE = 25 * SAMPLE_RATE / 1000;
 
-// The module's state. The callback reads and writes `active`, its cursor and the clock: lock the
-// device (DeviceLock) around every access to them while a device is open.
+// The module's state. The callback reads and writes `active`, its cursor and the clocks: hold
+// `lock` (ModuleLock) around every access to them. The module's own mutex rather than SDL's device
+// lock, so that a device thread held up inside the callback never holds up the main thread.
 struct Module {
     bool audioStarted = false;     // SDL's audio subsystem started by init
     SDL_AudioDeviceID device = 0;  // 0: no device; streams play on the wall clock
@@ -60,30 +74,24 @@ struct Module {
     std::int64_t anchorLimit = 0;
     std::int64_t lastReported = 0;  // latest position handed out, so positions never go back
 
+    // Where the show clock says the active stream should be: frame `targetFrame` at
+    // `targetCounter`, running on at SAMPLE_RATE. Set by followClock; forgotten by every explicit
+    // move (play, seek, pause, stop) until the next followClock.
+    bool following = false;
+    std::int64_t targetCounter = 0;
+    std::int64_t targetFrame = 0;
+
+    std::atomic<int> stallMs{0};  // the device's next request waits this long first (tests only)
+
+    std::mutex lock;
     std::vector<std::unique_ptr<Stream>> streams;  // every stream opened; kept until the process ends
 };
 
 Module module;
 
-// Holds the device's lock, when there is a device, for the life of the object.
-class DeviceLock {
-public:
-    DeviceLock() : device(module.device)
-    {
-        if (device)
-            SDL_LockAudioDevice(device);
-    }
-    ~DeviceLock()
-    {
-        if (device)
-            SDL_UnlockAudioDevice(device);
-    }
-    DeviceLock(const DeviceLock&) = delete;
-    DeviceLock& operator=(const DeviceLock&) = delete;
-
-private:
-    SDL_AudioDeviceID device;
-};
+// Holds the module's lock for the life of the object. Never held while calling into SDL's audio
+// functions that take the device's own lock (pause, close), which the callback holds.
+using ModuleLock = std::lock_guard<std::mutex>;
 
 bool heard()
 {
@@ -95,16 +103,34 @@ int millisecondsOf(std::int64_t frame)
     return static_cast<int>((frame * 1000 + SAMPLE_RATE / 2) / SAMPLE_RATE);
 }
 
+// Counter ticks as frames at SAMPLE_RATE, and back.
+std::int64_t framesIn(std::int64_t counterTicks)
+{
+    return counterTicks * SAMPLE_RATE / platform::performanceFrequency();
+}
+
+std::int64_t ticksIn(std::int64_t frames)
+{
+    return frames * platform::performanceFrequency() / SAMPLE_RATE;
+}
+
 // The frame the listener hears now. Lock held.
 std::int64_t heardFrame(const Stream* stream, std::int64_t now)
 {
     if (stream != module.active || !heard() || !module.anchored)
         return stream->heldFrame;
     const std::int64_t elapsed = std::max<std::int64_t>(now - module.anchorCounter, 0);
-    const std::int64_t frame = std::min(
-        module.anchorFrame + elapsed * SAMPLE_RATE / platform::performanceFrequency(), module.anchorLimit);
+    const std::int64_t frame = std::min(module.anchorFrame + framesIn(elapsed), module.anchorLimit);
     module.lastReported = std::max(module.lastReported, frame);
     return module.lastReported;
+}
+
+// The frame of the active stream that the show clock says should be heard at `now`, within the
+// stream. Lock held, following.
+std::int64_t targetAt(std::int64_t now)
+{
+    return std::clamp<std::int64_t>(module.targetFrame + framesIn(now - module.targetCounter), 0,
+                                    module.active->frames);
 }
 
 // Makes `frame` the stream's position and, for the active stream, the clock's new start: the
@@ -114,6 +140,7 @@ void startClockAt(Stream* stream, std::int64_t frame, std::int64_t now)
     stream->cursor = stream->heldFrame = frame;
     if (stream != module.active)
         return;
+    module.following = false;
     module.anchored = module.device == 0;
     module.anchorCounter = now;
     module.anchorFrame = frame;
@@ -128,6 +155,7 @@ void holdClock()
     Stream* stream = module.active;
     stream->heldFrame = heardFrame(stream, platform::performanceCounter());
     module.anchored = false;
+    module.following = false;
 }
 
 // Restarts the active stream's clock from its held frame (after a pause, a stop or a change of
@@ -135,7 +163,7 @@ void holdClock()
 void restartClock()
 {
     {
-        DeviceLock lock;
+        ModuleLock lock(module.lock);
         if (module.active)
             startClockAt(module.active, module.active->heldFrame, platform::performanceCounter());
     }
@@ -143,23 +171,47 @@ void restartClock()
         SDL_PauseAudioDevice(module.device, heard() ? 0 : 1);
 }
 
-// The device's callback, on the device's thread with its lock held: no allocation, no file.
+// A stall of the output asked for by a test: the device's thread waits before it takes sound.
+void stall()
+{
+    SDL_Delay(static_cast<Uint32>(module.stallMs.exchange(0)));
+}
+
+// The device's callback, on the device's thread (with SDL's device lock held): no allocation, no
+// file.
 void fillDevice(void*, Uint8* out, int bytes)
 {
+    if (module.stallMs.load(std::memory_order_relaxed) != 0)
+        stall();
     const std::int64_t now = platform::performanceCounter();
+    ModuleLock lock(module.lock);
     if (!heard()) {
         std::memset(out, 0, static_cast<std::size_t>(bytes));
         return;
     }
     Stream* stream = module.active;
     const std::int64_t wanted = bytes / BYTES_PER_FRAME;
-    const std::int64_t count = std::min(wanted, stream->frames - stream->cursor);
-    std::memcpy(out, stream->samples.data() + 2 * stream->cursor, static_cast<std::size_t>(count * BYTES_PER_FRAME));
-    std::memset(out + count * BYTES_PER_FRAME, 0, static_cast<std::size_t>(bytes - count * BYTES_PER_FRAME));
 
-    // The sound handed out before has been played by now; what is heard next is this buffer.
+    // What is handed out now is heard next: keep it where the show clock says.
+    std::int64_t silence = 0;  // frames of silence before the sound, while the clock catches up
+    if (module.following) {
+        const std::int64_t ahead = stream->cursor - targetAt(now);
+        if (ahead > STEP_TOLERANCE)
+            silence = std::min(ahead, wanted);
+        else if (-ahead > STEP_TOLERANCE)
+            stream->cursor -= ahead;
+    }
+    const std::int64_t count = std::min(wanted - silence, stream->frames - stream->cursor);
+    std::memset(out, 0, static_cast<std::size_t>(silence * BYTES_PER_FRAME));
+    std::memcpy(out + silence * BYTES_PER_FRAME, stream->samples.data() + 2 * stream->cursor,
+                static_cast<std::size_t>(count * BYTES_PER_FRAME));
+    const std::int64_t end = (silence + count) * BYTES_PER_FRAME;
+    std::memset(out + end, 0, static_cast<std::size_t>(bytes - end));
+
+    // The sound handed out before has been played by now; what is heard next is this buffer,
+    // after its silence.
     module.anchored = true;
-    module.anchorCounter = now;
+    module.anchorCounter = now + ticksIn(silence);
     module.anchorFrame = stream->cursor;
     stream->cursor += count;
     module.anchorLimit = stream->cursor;
@@ -199,7 +251,7 @@ void closeDevice()
     if (!module.device)
         return;
     {
-        DeviceLock lock;
+        ModuleLock lock(module.lock);
         if (module.active)
             holdClock();
     }
@@ -276,7 +328,7 @@ void setPosition(Stream* stream, int milliseconds)
         return;
     const std::int64_t frame =
         (static_cast<std::int64_t>(std::max(milliseconds, 0)) * SAMPLE_RATE + 500) / 1000;
-    DeviceLock lock;
+    ModuleLock lock(module.lock);
     startClockAt(stream, std::min(frame, stream->frames), platform::performanceCounter());
 }
 
@@ -291,7 +343,7 @@ void setAllPaused(bool paused)
         return;
     if (paused) {
         {
-            DeviceLock lock;
+            ModuleLock lock(module.lock);
             if (heard())
                 holdClock();
             module.paused = true;
@@ -300,7 +352,7 @@ void setAllPaused(bool paused)
             SDL_PauseAudioDevice(module.device, 1);
     } else {
         {
-            DeviceLock lock;
+            ModuleLock lock(module.lock);
             module.paused = false;
         }
         restartClock();
@@ -314,7 +366,7 @@ int play(Stream* stream)
     if (stream == module.active && heard())
         return 0;
     {
-        DeviceLock lock;
+        ModuleLock lock(module.lock);
         if (module.active != stream) {
             if (heard())
                 holdClock();
@@ -329,11 +381,40 @@ int play(Stream* stream)
     return 0;
 }
 
+void followClock(Stream* stream, int milliseconds)
+{
+    if (!stream)
+        return;
+    const std::int64_t now = platform::performanceCounter();
+    ModuleLock lock(module.lock);
+    if (stream != module.active || !heard())
+        return;
+    module.following = true;
+    module.targetCounter = now;
+    module.targetFrame = (static_cast<std::int64_t>(milliseconds) * SAMPLE_RATE + 500) / 1000;
+    if (module.device)
+        return;  // the device's next request keeps the sound in step
+    // On the wall clock, move the clock itself: forward at once, or hold until the show catches up.
+    const std::int64_t ahead = heardFrame(stream, now) - targetAt(now);
+    if (ahead > STEP_TOLERANCE) {
+        module.anchorFrame = module.lastReported;
+        module.anchorCounter = now + ticksIn(ahead);
+    } else if (-ahead > STEP_TOLERANCE) {
+        module.anchorFrame = module.lastReported = targetAt(now);
+        module.anchorCounter = now;
+    }
+}
+
+void stallOutput(int milliseconds)
+{
+    module.stallMs.store(std::max(milliseconds, 0));
+}
+
 int position(Stream* stream)
 {
     if (!stream)
         return 0;
-    DeviceLock lock;
+    ModuleLock lock(module.lock);
     return millisecondsOf(heardFrame(stream, platform::performanceCounter()));
 }
 
@@ -345,7 +426,7 @@ const float* spectrum()
     const Stream* stream = nullptr;
     std::int64_t frame = 0;
     {
-        DeviceLock lock;
+        ModuleLock lock(module.lock);
         if (heard()) {
             stream = module.active;
             frame = heardFrame(stream, platform::performanceCounter());
@@ -361,7 +442,7 @@ void stop(Stream* stream)
     if (!stream)
         return;
     {
-        DeviceLock lock;
+        ModuleLock lock(module.lock);
         if (stream == module.active && heard())
             holdClock();
         stream->playing = false;

@@ -1,7 +1,9 @@
 // The music player: one MP3 stream decoded by libmpg123, played through SDL audio, with the play
 // position as the listener hears it and a 512-band spectrum of the sound being heard. Its
-// operations follow, one to one, what the runtime asks of a sound library. All of them are called
-// from the main thread; the device's own thread only takes sound from the playing stream.
+// operations follow, one to one, what the runtime asks of a sound library, plus followClock, by
+// which the show clock (the master) keeps the music in step, and a stall of the output for tests.
+// All of them are called from the main thread; the device's own thread only takes sound from the
+// playing stream.
 #pragma once
 
 #include <string>
@@ -66,6 +68,20 @@ void setAllPaused(bool paused);
 // was playing stops. No effect on a stream already playing. Returns the channel number (0), or
 // -1 for none.
 int play(Stream* stream);
+
+// Tells the module where the show clock says the playing stream should be now: at `milliseconds`.
+// The show clock is the master; the module keeps the sound heard within 30 ms of that time, running
+// on from it at SAMPLE_RATE until the next call: when the sound falls behind (a stalled or slow
+// device) it skips ahead to the time, when it runs ahead it hands out silence until the time
+// catches up. It acts at 25 ms, so that the sound is never 30 ms away when the device next asks.
+// The runtime calls it every frame while the show plays.
+// Every explicit move of the stream (play, setPosition, pause, stop) forgets the time until the
+// next call. No effect on none, or on a stream that is not being heard.
+void followClock(Stream* stream, int milliseconds);
+
+// For tests and benchmarks: the device's next request for sound waits `milliseconds` before it
+// takes any, as an output stalled by a loaded system would. No effect without a device.
+void stallOutput(int milliseconds);
 
 // Play position in milliseconds as the listener hears it: the frames the device has consumed
 // minus its buffer, smoothed between the device's requests, never going backwards while the

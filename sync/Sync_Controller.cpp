@@ -88,6 +88,11 @@ void Sync_Controller::evaluate(float time)
 
 void Sync_Controller::addKey(float time, float value)
 {
+    // Keys keep distinct, finite times: the sync file reader drops a repeated time (and with it
+    // the settings of every later interval) and refuses a file holding a time that is not finite,
+    // so a key at such a time could not be saved and read back.
+    if (!std::isfinite(time))
+        return;
     const Sync_Key key{time, value};
     if (keys.empty()) {
         keys.push_back(key);
@@ -98,10 +103,10 @@ void Sync_Controller::addKey(float time, float value)
         keys.push_back(key);
         return;
     }
-    // The first key later than `time`; none (the end) when `time` equals the last key's or is NaN.
+    // The first key later than `time`; none (the end) when `time` equals the last key's.
     const auto later = std::partition_point(keys.begin(), keys.end(),
                                             [time](const Sync_Key& existing) { return !(existing.time > time); });
-    if (later == keys.end())
+    if (later == keys.end() || (later != keys.begin() && (later - 1)->time == time))
         return;
     const std::size_t j = static_cast<std::size_t>(later - keys.begin());
     keys.insert(later, key);
@@ -127,7 +132,7 @@ void Sync_Controller::deleteKey(int index)
 void Sync_Controller::moveKey(int index, float time)
 {
     const int n = keyCount();
-    if (index < 0 || index >= n)
+    if (index < 0 || index >= n || !std::isfinite(time))  // the sync file refuses a time that is not finite
         return;
     const std::size_t i = static_cast<std::size_t>(index);
     bool accepted = false;

@@ -21,7 +21,8 @@ public:
     void evaluate(float time);
 
     // Inserts a key in time order with a default segment after it (none for the very first key).
-    // A time equal to an earlier key's goes after it; a time equal to the last key's adds nothing.
+    // A time that a key already has, or that is not finite (NaN, infinite), adds nothing: every
+    // list of keys the operations make is one the sync file stores and reads back unchanged.
     void addKey(float time, float value);
 
     // Removes key `index` and the segment of the interval that disappears; the value becomes 0 when
@@ -29,7 +30,7 @@ public:
     void deleteKey(int index);
 
     // Gives key `index` a new time if that keeps it strictly between its neighbours (a lone key
-    // moves anywhere); otherwise nothing changes.
+    // moves to any finite time); otherwise nothing changes.
     void moveKey(int index, float time);
 
     // Index of the interval holding `time` (seconds): 0 before the first key, i - 1 exactly on key i,

@@ -9,6 +9,7 @@
 //                                 ends at key j (0 stands for the default, 1)
 #include "sync/Sync_ControllerList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -163,6 +164,22 @@ bool readAll(std::FILE* file, std::vector<unsigned char>& bytes)
     }
 }
 
+// What in a controller's curve the reader could not take back as it is (the key operations never
+// make such a curve; its vectors are open to direct changes), or none.
+const char* unreadableCurve(const Sync_Controller& controller)
+{
+    const std::vector<Sync_Key>& keys = controller.keys;
+    if (controller.segments.size() + 1 != std::max<std::size_t>(keys.size(), 1))
+        return "has not one segment per interval";
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+        if (!std::isfinite(keys[j].time))
+            return "has a key time that is not finite";
+        if (j > 0 && !(keys[j].time > keys[j - 1].time))
+            return "has a key time that is not after the previous key's";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Sync_Controller* Sync_ControllerList::findOrCreate(const char* name)
@@ -251,6 +268,11 @@ bool Sync_ControllerList::saveFile(const char* path) const
                          path, controller->name.c_str());
             return false;
         }
+        if (const char* problem = unreadableCurve(*controller)) {
+            Trace::write(WARNING, traceModule, "%s not written: the controller \"%.40s\" %s, which the file cannot keep",
+                         path, controller->name.c_str(), problem);
+            return false;
+        }
     }
 
     std::vector<unsigned char> bytes;
@@ -270,8 +292,10 @@ bool Sync_ControllerList::saveFile(const char* path) const
             }
         }
     }
-    if (!platform::replaceFile(path, bytes.data(), bytes.size())) {
-        Trace::write(WARNING, traceModule, "%s cannot be written; the file on disk is unchanged", path);
+    std::string reason;
+    if (!platform::replaceFile(path, bytes.data(), bytes.size(), &reason)) {
+        Trace::write(WARNING, traceModule, "%s cannot be written (%s); the file on disk is unchanged", path,
+                     reason.c_str());
         return false;
     }
     return true;

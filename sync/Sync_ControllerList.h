@@ -33,8 +33,11 @@ public:
     bool loadFile(const char* path);
 
     // Writes every controller, in list order, replacing the file at once (through a temporary file
-    // in the same folder), so a failed save leaves the old file whole. False, with a WARNING, when the
-    // file cannot be written or a name is longer than 511 bytes (the reader could not take it back).
+    // in the same folder), so a failed or interrupted save leaves the old file whole and no temporary
+    // behind. False, with a WARNING, when the file cannot be written (the WARNING gives the system's
+    // reason) or the reader could not take the list back as it is: a name longer than 511 bytes, a
+    // key time that is not finite or not after the previous key's, a segment count other than one per
+    // interval (the key operations make none of these).
     bool saveFile(const char* path) const;
 
 private:

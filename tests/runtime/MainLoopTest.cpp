@@ -174,6 +174,9 @@ TEST_F(MainLoop, MusicStartsAtTheFirstFreePass)
     ASSERT_FALSE(folder.empty());
     const std::string file = folder + "/music.mp3";
     ASSERT_TRUE(writeMp3(file, tone(440.0, 3.0, 0.5)));
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that takes sound in real time, as a sound card does
+    ASSERT_TRUE(sound::init(sound::SAMPLE_RATE, 32, 0));
+    sound::setBufferSize(2000);
     MusicTrack music;
     music.stream = sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
     ASSERT_NE(music.stream, nullptr);
@@ -184,9 +187,14 @@ TEST_F(MainLoop, MusicStartsAtTheFirstFreePass)
     const auto frames = layer->frames;  // outlives the layer, which run deletes
     ASSERT_TRUE(demo.schedule("A", 0));
     std::vector<int> positions;
+    bool stalled = false;
     layer->onUpdate = [&](const Demo_FrameTime& frame) {
         positions.push_back(sound::position(music.stream));
-        if (frame.time > 0.5f)
+        if (frame.time > 0.2f && !stalled) {
+            sound::stallOutput(60);  // the music falls behind, and must catch up with the clock
+            stalled = true;
+        }
+        if (frame.time > 0.6f)
             pressEscape();
     };
     // Two slow messages wait when the loop starts; only the editor sees them, as no slot is taken yet.
@@ -209,8 +217,8 @@ TEST_F(MainLoop, MusicStartsAtTheFirstFreePass)
     EXPECT_NE((*frames)[0].spectrum, nullptr) << "a loaded track gives every frame a spectrum";
     EXPECT_EQ(frames->back().spectrum, music.spectrum);
     EXPECT_GT(positions.back(), 300) << "the music plays";
-    EXPECT_LT(std::abs(positions.back() - static_cast<int>(frames->back().time * 1000.0f)), 100)
-        << "in step with the show clock";
+    EXPECT_LT(std::abs(positions.back() - static_cast<int>(frames->back().time * 1000.0f)), 30)
+        << "in step with the show clock, after a stall of the output";
 
     // The quit message stopped the stream: its position stands.
     const int stopped = sound::position(music.stream);

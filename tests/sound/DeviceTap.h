@@ -19,7 +19,8 @@ namespace tavoTest {
 namespace deviceTap {
 
 struct Request {
-    std::int64_t counter;  // performance counter when the device asked for sound
+    std::int64_t counter;    // performance counter when the device asked for sound
+    std::int64_t delivered;  // performance counter when the sound was handed out (later by a stall)
     std::int64_t before;   // frames handed out since recording began, before this request
     int frames;
 };
@@ -46,11 +47,12 @@ inline void tappedCallback(void*, Uint8* out, int bytes)
 {
     const std::int64_t counter = tavoFramework::platform::performanceCounter();
     tap.callback(tap.userdata, out, bytes);
+    const std::int64_t delivered = tavoFramework::platform::performanceCounter();
     const int frameBytes = SDL_AUDIO_BITSIZE(tap.recording.spec.format) / 8 * tap.recording.spec.channels;
     const int frames = bytes / frameBytes;
     Recording& recording = tap.recording;
     if (recording.requests.size() < recording.requests.capacity())
-        recording.requests.push_back({counter, tap.handedOut, frames});
+        recording.requests.push_back({counter, delivered, tap.handedOut, frames});
     const std::size_t values = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
     if (SDL_AUDIO_BITSIZE(recording.spec.format) == 16 &&
         recording.sound.size() + values <= recording.sound.capacity()) {
@@ -91,18 +93,19 @@ inline Recording recording()
 }
 
 // Frames heard by the listener at `counter`, counted from the start of the recording: the device
-// plays the sound of a request from that request until the next one, evenly, so the frames heard
+// plays the sound of a request from its delivery until the next one's, evenly, so the frames heard
 // are those of the earlier requests plus the share of the current one that has elapsed. -1 before
-// the first request or after the last one (whose end is not known).
+// the first delivery or after the last one (whose end is not known).
 inline double heardAt(const Recording& recording, std::int64_t counter)
 {
     const auto& requests = recording.requests;
     const auto next = std::upper_bound(requests.begin(), requests.end(), counter,
-                                       [](std::int64_t c, const Request& r) { return c < r.counter; });
+                                       [](std::int64_t c, const Request& r) { return c < r.delivered; });
     if (next == requests.begin() || next == requests.end())
         return -1.0;
     const Request& current = *(next - 1);
-    const double share = static_cast<double>(counter - current.counter) / static_cast<double>(next->counter - current.counter);
+    const double share =
+        static_cast<double>(counter - current.delivered) / static_cast<double>(next->delivered - current.delivered);
     return static_cast<double>(current.before) + share * current.frames;
 }
 

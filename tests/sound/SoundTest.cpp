@@ -286,6 +286,124 @@ TEST_F(SoundTest, PauseHoldsThePositionAndResumesFromIt)
                 expected, sound::SAMPLE_RATE / 1000);  // the position is in whole milliseconds
 }
 
+// Following the show clock, as the runtime does every frame, the music catches up after each stall
+// of the output: from the first sound the device takes after a stall, the Enter read-out's quantity
+// (clock minus position) stays within 30 ms, and that sound is cut from where the clock says.
+TEST_F(SoundTest, FollowingTheClockCatchesUpAfterStalls)
+{
+    sound::Stream* stream = open("sweep.mp3");
+    ASSERT_NE(stream, nullptr);
+    deviceTap::startRecording(256, 256 * 2048);
+    sound::play(stream);
+    const std::int64_t start = platform::performanceCounter();
+    sound::setPosition(stream, 0);
+
+    struct Sample {
+        std::int64_t counter;
+        double readoutMs;
+    };
+    std::vector<Sample> samples;
+    std::vector<std::int64_t> stalls;
+    const double stallAtMs[] = {400, 1000};
+    while (millisecondsSince(start) < 1700) {
+        const std::int64_t now = platform::performanceCounter();
+        const int clockMs = static_cast<int>(1000.0 * (now - start) / platform::performanceFrequency());
+        sound::followClock(stream, clockMs);
+        samples.push_back({now, static_cast<double>(clockMs - sound::position(stream))});
+        if (stalls.size() < 2 && clockMs >= stallAtMs[stalls.size()]) {
+            sound::stallOutput(40);
+            stalls.push_back(now);
+        }
+        platform::sleepMs(5);
+    }
+    const deviceTap::Recording recording = deviceTap::recording();
+
+    for (std::size_t i = 0; i < stalls.size(); ++i) {
+        SCOPED_TRACE("stall " + std::to_string(i + 1));
+        const deviceTap::Request* stalled = deviceTap::firstRequestAfter(recording, stalls[i]);
+        ASSERT_NE(stalled, nullptr);
+        EXPECT_GE(1000.0 * (stalled->delivered - stalled->counter) / platform::performanceFrequency(), 39.0)
+            << "the device was held up";
+        const std::int64_t until = i + 1 < stalls.size() ? stalls[i + 1] : samples.back().counter + 1;
+        double worst = 0.0;
+        for (const Sample& sample : samples)
+            if (sample.counter >= stalled->delivered && sample.counter < until)
+                worst = std::max(worst, std::abs(sample.readoutMs));
+        EXPECT_LT(worst, 30.0);
+
+        const std::int64_t clockFrame =
+            (stalled->delivered - start) * sound::SAMPLE_RATE / platform::performanceFrequency();
+        const std::int64_t cutAt = foundAt(soundOf(recording, *stalled), sweepSignal, clockFrame - frameOf(100),
+                                           clockFrame + frameOf(100));
+        EXPECT_NEAR(cutAt, clockFrame, frameOf(30)) << "the sound after the stall, in frames";
+    }
+}
+
+// Running ahead of the clock (here: told that the clock is 200 ms behind what is heard), the
+// module hands out silence and holds the position until the clock has caught up.
+TEST_F(SoundTest, AheadOfTheClockTheMusicWaits)
+{
+    sound::Stream* stream = open("sweep.mp3");
+    ASSERT_NE(stream, nullptr);
+    sound::play(stream);
+    sound::setPosition(stream, 500);
+    platform::sleepMs(150);
+    deviceTap::startRecording(64, 64 * 2048);
+    const int heard = sound::position(stream);
+    const std::int64_t told = platform::performanceCounter();
+    sound::followClock(stream, heard - 200);
+
+    platform::sleepMs(120);
+    // The sound already handed out (up to one buffer, 46 ms) is still heard; then nothing new.
+    EXPECT_LE(sound::position(stream), heard + 50) << "the position holds while the clock catches up";
+    platform::sleepMs(330);
+    const double clockMs = heard - 200 + millisecondsSince(told);
+    EXPECT_NEAR(sound::position(stream), clockMs, 30.0) << "and then runs with the clock";
+
+    const deviceTap::Recording recording = deviceTap::recording();
+    const bool silenceHandedOut = std::any_of(recording.requests.begin(), recording.requests.end(),
+                                              [&recording](const deviceTap::Request& request) {
+                                                  const std::vector<std::int16_t> piece = soundOf(recording, request);
+                                                  return std::all_of(piece.begin(), piece.end(),
+                                                                     [](std::int16_t value) { return value == 0; });
+                                              });
+    EXPECT_TRUE(silenceHandedOut) << "a whole request of silence while waiting";
+}
+
+// Every explicit move (a seek either way, a pause) forgets the clock's time until the runtime gives
+// it again: the stream plays on from the move, neither skipping nor waiting for a time given before.
+TEST_F(SoundTest, ExplicitMovesForgetTheClock)
+{
+    struct MoveCase {
+        const char* what;
+        int seekTo;  // -1: pause for 300 ms instead
+    };
+    const MoveCase cases[] = {{"seek back", 0}, {"seek ahead", 1000}, {"pause", -1}};
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        sound::Stream* stream = open("sweep.mp3");
+        ASSERT_NE(stream, nullptr);
+        sound::play(stream);
+        sound::setPosition(stream, 300);
+        platform::sleepMs(100);
+        sound::followClock(stream, sound::position(stream));  // in step: nothing to catch up
+        platform::sleepMs(50);
+        int from = c.seekTo;
+        if (c.seekTo >= 0) {
+            sound::setPosition(stream, c.seekTo);
+        } else {
+            sound::setAllPaused(true);
+            from = sound::position(stream);
+            platform::sleepMs(300);
+            sound::setAllPaused(false);
+        }
+        const std::int64_t moved = platform::performanceCounter();
+        platform::sleepMs(250);
+        EXPECT_NEAR(sound::position(stream), from + millisecondsSince(moved), 60.0);
+        sound::stop(stream);
+    }
+}
+
 // Opening another device while a stream plays (init again, a new buffer size) neither loses nor
 // skips sound: the position carries on from where it was.
 TEST_F(SoundTest, ReopeningTheDeviceKeepsThePosition)

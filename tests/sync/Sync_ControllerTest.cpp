@@ -158,12 +158,10 @@ TEST(Sync_ControllerEvaluate, OneKeyGivesItsValueEverywhere)
 
 TEST(Sync_ControllerEvaluate, ZeroLengthIntervalIsNeverEvaluated)
 {
+    // The key operations never make two keys at one time; a curve built directly still evaluates.
     Sync_Controller controller("test");
-    controller.addKey(1.0f, 0.2f);
-    controller.addKey(2.0f, 1.0f);
-    controller.addKey(1.0f, 0.8f);  // goes after the key at 1 s
-    ASSERT_EQ(controller.keyCount(), 3);
-    controller.segment(0) = Sync_Segment{SYNC_LINEAR, SYNC_ONEONE};  // would give 1 if it were used
+    controller.keys = {{1.0f, 0.2f}, {1.0f, 0.8f}, {2.0f, 1.0f}};
+    controller.segments = {Sync_Segment{SYNC_LINEAR, SYNC_ONEONE}, Sync_Segment{}};  // the first would give 1
 
     controller.evaluate(1.0f);
     EXPECT_EQ(controller.currentKey, 1);
@@ -221,21 +219,29 @@ TEST(Sync_ControllerKeys, AddKeepsOrderAndSegments)
         c.addKey(-1.0f, 0.9f);
         expectCurve(c, {{-1, 0.9f}, {0, 0.1f}, {2, 0.2f}, {4, 0.3f}}, {fresh, {2, 3}, {4, 5}}, "before the first key");
     }
-    {
+    // Times the sync file could not take back add nothing: a repeated time (the reader would drop
+    // the key and shift every later interval's settings) or one that is not finite.
+    const struct {
+        float time;
+        const char* what;
+    } refused[] = {
+        {0.0f, "at the first key's time"},
+        {-0.0f, "at the first key's time, negative zero"},
+        {2.0f, "at a middle key's time"},
+        {4.0f, "at the last key's time"},
+        {std::nanf(""), "at no time at all"},
+        {INFINITY, "at an infinite time"},
+        {-INFINITY, "at an infinitely early time"},
+    };
+    for (const auto& entry : refused) {
         Sync_Controller c = threeKeys();
-        c.addKey(2.0f, 0.9f);
-        expectCurve(c, {{0, 0.1f}, {2, 0.2f}, {2, 0.9f}, {4, 0.3f}}, {{2, 3}, {4, 5}, fresh},
-                    "at an earlier key's time: after that key");
+        c.addKey(entry.time, 0.9f);
+        expectCurve(c, {{0, 0.1f}, {2, 0.2f}, {4, 0.3f}}, {{2, 3}, {4, 5}}, entry.what);
     }
     {
-        Sync_Controller c = threeKeys();
-        c.addKey(4.0f, 0.9f);
-        expectCurve(c, {{0, 0.1f}, {2, 0.2f}, {4, 0.3f}}, {{2, 3}, {4, 5}}, "at the last key's time: nothing");
-    }
-    {
-        Sync_Controller c = threeKeys();
-        c.addKey(std::nanf(""), 0.9f);
-        expectCurve(c, {{0, 0.1f}, {2, 0.2f}, {4, 0.3f}}, {{2, 3}, {4, 5}}, "at no time at all: nothing");
+        Sync_Controller c("test");
+        c.addKey(INFINITY, 0.9f);
+        EXPECT_EQ(c.keyCount(), 0) << "not even a first key at an infinite time";
     }
 }
 
@@ -302,6 +308,8 @@ TEST(Sync_ControllerKeys, MoveStaysBetweenNeighbours)
         {"last key onto its neighbour", 2, 2.0f, 4.0f},
         {"index beyond the keys", 3, 1.0f, 2.0f},
         {"negative index", -1, 1.0f, 2.0f},
+        {"last key to an infinite time", 2, INFINITY, 4.0f},
+        {"first key to an infinitely early time", 0, -INFINITY, 0.0f},
     };
     for (const MoveCase& c : cases) {
         Sync_Controller controller = threeKeys();
@@ -313,6 +321,8 @@ TEST(Sync_ControllerKeys, MoveStaysBetweenNeighbours)
     lone.addKey(1.0f, 0.5f);
     lone.moveKey(0, -20.0f);
     EXPECT_EQ(lone.keyTime(0), -20.0f) << "a lone key moves anywhere";
+    lone.moveKey(0, std::nanf(""));
+    EXPECT_EQ(lone.keyTime(0), -20.0f) << "but not to a time that is not finite";
 }
 
 TEST(Sync_ControllerKeys, IntervalLookup)

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Trace.h"
@@ -184,6 +187,82 @@ TEST_F(Sync_FileTest, WriteThenReadReproducesTheList)
     Sync_ControllerList loaded;
     ASSERT_TRUE(loaded.loadFile(path("list.dat").c_str()));
     expectSameControllers(list, loaded);
+}
+
+// Random editing as the editor does it (keys added on the curve, at a key's time, moved onto or
+// between neighbours, deleted, re-valued; interpolation modes chosen), with a save and a load into
+// an empty list after every few edits: what loads is what was saved, key for key and segment for
+// segment. Key times come from a coarse grid so that edits often meet a key's time exactly.
+TEST_F(Sync_FileTest, EditedListsLoadBackAsTheyWereSaved)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        auto gridTime = [&below] { return 0.25f * static_cast<float>(below(48) - 8); };
+        Sync_ControllerList list;
+        for (int edit = 1; edit <= 300; ++edit) {
+            Sync_Controller* c = list.findOrCreate(("controller " + std::to_string(below(4))).c_str());
+            const int keyCount = c->keyCount();
+            const int key = keyCount > 0 ? below(keyCount) : 0;
+            switch (below(7)) {
+            case 0:
+            case 1: c->addKey(gridTime(), static_cast<float>(below(101)) / 100.0f); break;
+            case 2: c->addKey(c->keyTime(key), 0.5f); break;  // exactly on a key (or on 0 without keys)
+            case 3: c->deleteKey(key); break;
+            case 4: c->moveKey(key, below(2) ? gridTime() : c->keyTime(key + (below(2) ? 1 : -1))); break;
+            case 5: c->setKeyValue(key, static_cast<float>(below(141) - 20) / 100.0f); break;
+            default:
+                if (c->segmentCount() > 0)
+                    c->segment(below(c->segmentCount())) = Sync_Segment{1 + below(4), 1 + below(7)};
+                break;
+            }
+            if (edit % 25 != 0)
+                continue;
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", edit " + std::to_string(edit));
+            ASSERT_TRUE(list.saveFile(path("edited.dat").c_str()));
+            Sync_ControllerList loaded;
+            ASSERT_TRUE(loaded.loadFile(path("edited.dat").c_str()));
+            expectSameControllers(list, loaded);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Whatever a stored file holds (repeated or descending key times, negative zero, settings of 0 or
+// out of range), the list it loads into saves, and that save loads back the same.
+TEST_F(Sync_FileTest, EveryLoadedListSavesAndLoadsBackTheSame)
+{
+    std::mt19937 random(99);
+    auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 60; ++round) {
+        Bytes file;
+        const int controllers = below(4);
+        appendU32(file, static_cast<std::uint32_t>(controllers));
+        for (int c = 0; c < controllers; ++c) {
+            appendName(file, "c" + std::to_string(below(3)));  // a name may repeat
+            const int keys = below(8);
+            appendU32(file, static_cast<std::uint32_t>(keys));
+            for (int k = 0; k < keys; ++k) {
+                appendF32(file, below(6) == 0 ? -0.0f : 0.5f * static_cast<float>(below(8) - 2));
+                appendF32(file, static_cast<float>(below(11)) / 10.0f);
+                if (k > 0) {
+                    appendU32(file, static_cast<std::uint32_t>(below(10) - 1));
+                    appendU32(file, static_cast<std::uint32_t>(below(10) - 1));
+                }
+            }
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        writeBytes(path("stored.dat"), file);
+        Sync_ControllerList list;
+        ASSERT_TRUE(list.loadFile(path("stored.dat").c_str()));
+        ASSERT_TRUE(list.saveFile(path("saved.dat").c_str()));
+        Sync_ControllerList loaded;
+        ASSERT_TRUE(loaded.loadFile(path("saved.dat").c_str()));
+        expectSameControllers(list, loaded);
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(Sync_FileTest, ReadingIntoAFilledList)
@@ -402,6 +481,85 @@ TEST_F(Sync_FileTest, SaveIntoAnUnwritableFolderKeepsTheOldFile)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"demosynch.dat"});
     EXPECT_EQ(trace.rfind("WARNING (", 0), 0u) << trace;
     EXPECT_NE(trace.find(file), std::string::npos) << trace;
+    const char* why = std::strerror(immutableFolder >= 0 ? EPERM : EACCES);
+    EXPECT_NE(trace.find(why), std::string::npos) << "the system's reason, " << why << ": " << trace;
+}
+
+TEST_F(Sync_FileTest, SaveIntoAMissingFolderSaysWhy)
+{
+    const std::string file = path("missing/demosynch.dat");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(newContent().saveFile(file.c_str()));
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(trace.rfind("WARNING (", 0), 0u) << trace;
+    EXPECT_NE(trace.find(file), std::string::npos) << trace;
+    EXPECT_NE(trace.find(std::strerror(ENOENT)), std::string::npos) << trace;
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+// Saves killed at every stage (building, writing, flushing, renaming) leave no temporary once the
+// next save of the file has run, and the file is always one whole save or the other.
+TEST_F(Sync_FileTest, InterruptedSavesLeaveNothingBehind)
+{
+    const std::string file = path("demosynch.dat");
+    writeBytes(file, stagelightFile);
+    Sync_ControllerList large;
+    Sync_Controller* c = large.findOrCreate("large");
+    for (int i = 0; i < 250000; ++i)  // about 4 MB
+        c->addKey(static_cast<float>(i), 0.5f);
+
+    std::mt19937 random(7);
+    int killedWhileSaving = 0;
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                large.saveFile(file.c_str());
+        }
+        usleep(2000 + random() % 40000);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        killedWhileSaving += WIFSIGNALED(status) ? 1 : 0;
+    }
+    ASSERT_EQ(killedWhileSaving, 20);
+    const std::vector<std::string> beforeNextSave = folderEntries();
+
+    Sync_ControllerList small;
+    small.findOrCreate("small")->addKey(1.0f, 1.0f);
+    ASSERT_TRUE(small.saveFile(file.c_str()));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"demosynch.dat"})
+        << beforeNextSave.size() << " entries before the next save";
+    Sync_ControllerList loaded;
+    ASSERT_TRUE(loaded.loadFile(file.c_str()));
+    expectSameControllers(small, loaded);
+}
+
+// The next save removes the temporaries of its own file that dead processes left (a save killed
+// between naming its temporary and renaming it); those of running processes and of other files stay.
+TEST_F(Sync_FileTest, TemporariesOfDeadProcessesAreRemoved)
+{
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string deadOwner = std::to_string(dead);
+    const std::string running = std::to_string(getppid());
+    for (const std::string& name : {"demosynch.dat.tmp" + deadOwner + "-3", "demosynch.dat.tmp" + deadOwner + "-10",
+                                    "demosynch.dat.tmp" + running + "-1", "other.dat.tmp" + deadOwner + "-0",
+                                    "demosynch.dat.tmp" + deadOwner + "-x", std::string("demosynch.dat.tmp-5")})
+        writeBytes(path(name.c_str()), {1, 2, 3});
+
+    ASSERT_TRUE(newContent().saveFile(path("demosynch.dat").c_str()));
+    std::vector<std::string> entries = folderEntries();
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> expected = {"demosynch.dat", "demosynch.dat.tmp" + running + "-1",
+                                         "other.dat.tmp" + deadOwner + "-0", "demosynch.dat.tmp" + deadOwner + "-x",
+                                         "demosynch.dat.tmp-5"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
 }
 
 TEST_F(Sync_FileTest, SaveThatRunsOutOfSpaceKeepsTheOldFile)
@@ -426,19 +584,41 @@ TEST_F(Sync_FileTest, SaveThatRunsOutOfSpaceKeepsTheOldFile)
     EXPECT_EQ(readBytes(file), stagelightFile);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"demosynch.dat"}) << "no temporary file is left";
     EXPECT_NE(trace.find("WARNING ("), std::string::npos) << trace;
+    EXPECT_NE(trace.find(std::strerror(EFBIG)), std::string::npos) << "the system's reason: " << trace;
 }
 
-TEST_F(Sync_FileTest, OverlongNameIsNotWritten)
+// Lists the reader could not take back as they are; the key operations make none of them, but the
+// curve's vectors are open to direct changes.
+TEST_F(Sync_FileTest, ListsTheReaderCouldNotTakeBackAreNotWritten)
 {
+    const struct {
+        const char* what;
+        std::string name;
+        std::vector<Sync_Key> keys;
+        std::size_t segments;
+    } cases[] = {
+        {"a 513-byte name", std::string(512, 'x'), {}, 0},
+        {"a repeated key time", "repeat", {{0.0f, 0.1f}, {1.0f, 0.2f}, {1.0f, 0.3f}, {2.0f, 0.4f}}, 3},
+        {"keys out of order", "order", {{1.0f, 0.1f}, {0.0f, 0.2f}}, 1},
+        {"a key time that is not finite", "nan", {{0.0f, 0.1f}, {std::nanf(""), 0.2f}}, 1},
+        {"a segment missing", "segments", {{0.0f, 0.1f}, {1.0f, 0.2f}}, 0},
+        {"a segment too many", "segments", {{0.0f, 0.1f}}, 1},
+    };
     const std::string file = path("demosynch.dat");
     writeBytes(file, stagelightFile);
-    Sync_ControllerList list;
-    list.findOrCreate(std::string(512, 'x').c_str());
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(list.saveFile(file.c_str())) << "the reader could not take a 513-byte name back";
-    const std::string trace = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readBytes(file), stagelightFile);
-    EXPECT_NE(trace.find("WARNING ("), std::string::npos) << trace;
+    for (const auto& entry : cases) {
+        Sync_ControllerList list;
+        list.findOrCreate("fine")->addKey(1.0f, 1.0f);
+        Sync_Controller* c = list.findOrCreate(entry.name.c_str());
+        c->keys = entry.keys;
+        c->segments.assign(entry.segments, Sync_Segment{});
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(list.saveFile(file.c_str())) << entry.what;
+        const std::string trace = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readBytes(file), stagelightFile) << entry.what;
+        EXPECT_EQ(trace.rfind("WARNING (", 0), 0u) << entry.what << ": " << trace;
+        EXPECT_NE(trace.find(entry.name.substr(0, 40)), std::string::npos) << entry.what << ": " << trace;
+    }
 }
 
 }  // namespace
