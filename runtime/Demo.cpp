@@ -301,8 +301,8 @@ void Demo::run(WindowHandle window)
             started = true;
         }
         showClock.tick(currentState == DEMO_PLAYING);
-        if (currentState == DEMO_PLAYING && stream)  // the music keeps to the clock: it started at accumulated 0
-            sound::followClock(stream, static_cast<int>(static_cast<double>(showClock.accumulated) * 1000.0));
+        if (currentState == DEMO_PLAYING && stream)  // the music keeps to the clock: it started at the offset
+            sound::followClock(stream, static_cast<int>(static_cast<double>(showClock.offset + showClock.accumulated) * 1000.0));
         const std::uint32_t timeMs = showClock.showTimeMs();
         if (currentState == DEMO_PLAYING && controllerList && keyHeldOrPressed(VK_RETURN))
             showLatency(timeMs);
