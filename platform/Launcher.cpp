@@ -158,6 +158,14 @@ void rememberChoice(const LauncherResult& launched)
 
 }  // namespace
 
+LauncherResult Launcher::remembered()
+{
+    state = LauncherState();
+    recallChoice();
+    state.apply(LauncherState::Action::Launch);
+    return state.result();
+}
+
 LauncherResult Launcher::show()
 {
     state = LauncherState();

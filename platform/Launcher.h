@@ -15,6 +15,10 @@ public:
     // start from the last launched choice, remembered in the user's configuration folder
     // (LauncherState::memoryFile); a launch remembers its own.
     static LauncherResult show();
+
+    // The last launched choice, or the launcher's defaults (1680x1050, full screen) without one;
+    // never cancelled. For starts that skip the launcher.
+    static LauncherResult remembered();
 };
 
 }  // namespace tavoFramework

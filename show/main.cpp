@@ -1,12 +1,16 @@
-// Entry point of the show: start-up in order (resources, trace, launcher, window, sound,
-// controllers, layers, loading), the main loop, and the shut-down. The command line is ignored.
-// The result is 0, also after SIGTERM or SIGINT, which take the normal shut-down from any state;
-// it is 1 only when there is no resources folder or no display.
+// Entry point of the show: the command line, then start-up in order (resources, trace, launcher,
+// window, sound, controllers, layers, loading), the main loop, and the shut-down. Without options
+// the launcher asks for the size and mode. The result is 0, also after SIGTERM or SIGINT, which
+// take the normal shut-down from any state; 1 when there is no resources folder or no display;
+// 2 for a bad command line (one line on standard error, nothing opened).
 // TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gl/GL_TextureManager.h"
 #include "platform/GL_Window.h"
@@ -16,6 +20,7 @@
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"
+#include "show/CommandLine.h"
 #include "show/ShowLayers.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -28,6 +33,17 @@ GL_Window demoWindow;
 
 constexpr float pictureAspect = 1.77f;
 constexpr float minimumSoundVersion = 3.75f;
+constexpr int badCommandLine = 2;
+constexpr int endWithMusicGraceMs = 250;  // the device's buffer, heard after the last sound is handed out
+
+// The options of this run; none given: the launcher decides, and the show runs its whole length.
+CommandLine options;
+
+int refuse(const std::string& program, const std::string& why)
+{
+    std::fprintf(stderr, "%s: %s (try --help)\n", program.c_str(), why.c_str());
+    return badCommandLine;
+}
 
 // Reads the show's controllers. The list's reader names a damaged file itself; a file that cannot
 // be opened is named here, with the reason, since the whole show then runs without its keys.
@@ -53,6 +69,7 @@ void playShow(Demo& demo, const LauncherResult& launch)
     static MusicTrack music;
     if (sound::version() >= minimumSoundVersion) {
         sound::selectDriver(1);
+        sound::selectDevice(options.audioDevice);
         if (sound::init(44100, 32, 0)) {
             sound::setBufferSize(2000);
             sound::enableSpectrum(true);
@@ -60,6 +77,10 @@ void playShow(Demo& demo, const LauncherResult& launch)
     }
     music.stream = sound::openStream("data\\Veltrin - Say My Tirrel.mp3", sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
     music.loaded = music.stream != nullptr;
+    if (options.start >= 0)
+        demo.setStartTime(static_cast<float>(options.start));
+    if (options.endWithMusic && music.stream)
+        demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(music.stream) + endWithMusicGraceMs));
 
     // The controller list lives until the process ends; the texture manager until the main loop's end.
     Sync_ControllerList* controllers = new Sync_ControllerList;
@@ -78,12 +99,40 @@ void playShow(Demo& demo, const LauncherResult& launch)
 
 }  // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    const std::string program = programName(argv[0], "tavoFrameworkTestFinal");
+    std::string error;
+    if (!parseCommandLine(ShowProgram::Show, argc, argv, options, error))
+        return refuse(program, error);
+    if (options.help) {
+        std::fputs(commandLineUsage(ShowProgram::Show, program).c_str(), stdout);
+        return 0;
+    }
+    if (options.listAudioDevices || !options.audioDevice.empty()) {
+        const std::vector<std::string> devices = sound::outputDevices();
+        if (options.listAudioDevices) {
+            for (const std::string& device : devices)
+                std::printf("%s\n", device.c_str());
+            if (devices.empty())
+                std::fprintf(stderr, "%s: no audio output devices\n", program.c_str());
+            return 0;
+        }
+        bool known = false;
+        for (const std::string& device : devices)
+            known = known || device == options.audioDevice;
+        if (!known)
+            return refuse(program, "no audio output device is named '" + options.audioDevice +
+                                       "'; --list-audio-devices lists them");
+    }
+    std::error_code ignored;
+    if (!options.resources.empty() && !std::filesystem::is_directory(options.resources, ignored))
+        return refuse(program, "the resources folder " + options.resources + " does not exist");
+
     Demo& demo = Demo::instance();
 
     platform::catchQuitSignals();
-    if (!platform::enterResourceFolder())
+    if (!options.resources.empty() ? !platform::setWorkingDirectory(options.resources.c_str()) : !platform::enterResourceFolder())
         return 1;
     Trace::maxLevel = INFO;
     Trace::outputMode = TRACE_DEBUGGER;
@@ -93,7 +142,17 @@ int main(int, char**)
 
     if (!platform::openDisplay())
         return 1;
-    const LauncherResult launch = Launcher::show();
+    LauncherResult launch;
+    if (options.skipsLauncher()) {
+        launch = Launcher::remembered();
+        if (options.width > 0) {
+            launch.width = options.width;
+            launch.height = options.height;
+        }
+        launch.fullscreen = options.fullscreen || (!options.window && launch.fullscreen);
+    } else {
+        launch = Launcher::show();
+    }
     // A quit signal in the launcher skips the show, but not the shut-down below.
     const bool quitSignalled = platform::quitRequested();
     if (launch.cancelled && !quitSignalled)
