@@ -30,9 +30,10 @@ fail() {
   exit 1
 }
 
-# Starts the show in the background; its standard error goes to $work/stderr.
+# Starts the show in the background with the given arguments; its standard error goes to
+# $work/stderr.
 start_show() {
-  "$program" 2>"$work/stderr" &
+  "$program" "$@" 2>"$work/stderr" &
   show_pid=$!
 }
 
