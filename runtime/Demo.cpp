@@ -237,10 +237,11 @@ void Demo::startMusic()
     }
     // Show time counts from this moment.
     showClock.tick(true);
-    showClock.accumulated = 0.0f;
-    // The music plays on show time: it starts where the show does.
+    // A start time is playback already done, as an editor's seek would set it; the music plays on
+    // show time, so it starts where the show does.
+    showClock.accumulated = startSeconds > showClock.offset ? startSeconds - showClock.offset : 0.0f;
     if (musicTrack && musicTrack->stream)
-        sound::setPosition(musicTrack->stream, static_cast<int>(Demo_Clock::toMilliseconds(showClock.offset)));
+        sound::setPosition(musicTrack->stream, static_cast<int>(showClock.showTimeMs()));
 }
 
 void Demo::showLatency(std::uint32_t timeMs)
@@ -269,7 +270,7 @@ void Demo::run(WindowHandle window)
     sound::Stream* stream = musicTrack ? musicTrack->stream : nullptr;
     if (stream)
         sound::setPosition(stream, 0);
-    showClock.restart(startSeconds >= 0 ? startSeconds : static_cast<float>(static_cast<double>(showStartMs) / 1000.0));
+    showClock.restart(static_cast<float>(static_cast<double>(showStartMs) / 1000.0));
     if (stream)
         sound::setPosition(stream, 0);
     if (editor) {

@@ -64,8 +64,9 @@ public:
     void attachEditor(std::unique_ptr<Sync_EditorHooks> editor);
 
     // Where run begins and ends, for rehearsals and unattended shows: show time starts at
-    // `seconds` (the music seeks there with it) instead of the schedule's start, and the loop ends
-    // once show time passes `endMs` when that comes before the schedule's end. Given before run.
+    // `seconds` (the music seeks there with it) instead of the schedule's start, as if that much
+    // had been played (the clock's offset stays the schedule's start); the loop ends once show time
+    // passes `endMs` when that comes before the schedule's end. Given before run.
     void setStartTime(float seconds) { startSeconds = seconds; }
     void setEndTime(std::uint32_t endMs) { endLimitMs = endMs; }
 
