@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the show, building it first when needed. Arguments go to the show (./run-show.sh --help).
 #   - Not built yet: installs the missing Debian packages, configures ./build and builds only the
-#     show's programs (not the tests, benchmarks or content tools), then starts.
+#     show's programs and the editor program (not the tests, benchmarks, capture or content
+#     tools), then starts.
 #   - Built here already: brings the show's programs up to date (no new configuration) and starts.
 #   - Built, but the copy was moved to another folder, or cannot be written to: starts what is built.
 #   - Not built and the copy cannot be written to: builds into a fresh folder under
@@ -11,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
 
 program=tavoFrameworkTestFinal
-show_programs=(tavoFrameworkTestFinal tavoFrameworkTest)
+show_programs=(tavoFrameworkTestFinal tavoFrameworkTest tavoFrameworkEditor)
 
 # The source folder a build folder was configured for; empty when it is not configured.
 configured_for() {

@@ -127,15 +127,15 @@ void drawFrame(WindowHandle window)
     }
 }
 
-std::string memoryFile()
+std::string memoryFile(const char* memory)
 {
-    return LauncherState::memoryFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    return LauncherState::memoryFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), memory);
 }
 
 // The controls start from the last choice; a missing or damaged memory leaves the defaults.
-void recallChoice()
+void recallChoice(const char* memory)
 {
-    const std::string file = memoryFile();
+    const std::string file = memoryFile(memory);
     std::ifstream in(file);
     if (file.empty() || !in)
         return;
@@ -144,9 +144,9 @@ void recallChoice()
     state.recall(text.str());
 }
 
-void rememberChoice(const LauncherResult& launched)
+void rememberChoice(const LauncherResult& launched, const char* memory)
 {
-    const std::string file = memoryFile();
+    const std::string file = memoryFile(memory);
     if (file.empty())
         return;
     std::error_code error;
@@ -158,18 +158,20 @@ void rememberChoice(const LauncherResult& launched)
 
 }  // namespace
 
-LauncherResult Launcher::remembered()
+LauncherResult Launcher::remembered(bool fullscreen, const char* memory)
 {
     state = LauncherState();
-    recallChoice();
+    state.fullscreen = fullscreen;
+    recallChoice(memory);
     state.apply(LauncherState::Action::Launch);
     return state.result();
 }
 
-LauncherResult Launcher::show()
+LauncherResult Launcher::show(bool fullscreen, const char* memory)
 {
     state = LauncherState();
-    recallChoice();
+    state.fullscreen = fullscreen;
+    recallChoice(memory);
     if (!platform::startVideo()) {
         platform::debugPrintf("launcher: no display: %s\n", SDL_GetError());
         return state.result();
@@ -229,7 +231,7 @@ LauncherResult Launcher::show()
     SDL_GL_DeleteContext(context);
     platform::releaseWindow(window);
     if (!state.result().cancelled)
-        rememberChoice(state.result());
+        rememberChoice(state.result(), memory);
     return state.result();
 }
 

@@ -76,7 +76,7 @@ std::string LauncherState::memory(const LauncherResult& launched)
            "fullscreen " + (launched.fullscreen ? "1" : "0") + "\n";
 }
 
-std::string LauncherState::memoryFile(const char* xdgConfigHome, const char* home)
+std::string LauncherState::memoryFile(const char* xdgConfigHome, const char* home, const char* name)
 {
     std::string folder;
     if (xdgConfigHome && xdgConfigHome[0] == '/')
@@ -85,7 +85,7 @@ std::string LauncherState::memoryFile(const char* xdgConfigHome, const char* hom
         folder = std::string(home) + "/.config";
     else
         return "";
-    return folder + "/tavoFramework/launcher.conf";
+    return folder + "/tavoFramework/" + name;
 }
 
 }  // namespace tavoFramework

@@ -34,9 +34,12 @@ public:
     bool recall(const std::string& text);
     static std::string memory(const LauncherResult& launched);
 
-    // Where the memory lives: $XDG_CONFIG_HOME/tavoFramework/launcher.conf, or, when that is unset,
-    // empty or relative, $HOME/.config/tavoFramework/launcher.conf; empty when neither is usable.
-    static std::string memoryFile(const char* xdgConfigHome, const char* home);
+    // Where the memory named `name` lives: $XDG_CONFIG_HOME/tavoFramework/NAME, or, when that is
+    // unset, empty or relative, $HOME/.config/tavoFramework/NAME; empty when neither is usable.
+    // The show programs keep theirs in showMemory, the editor program in editorMemory.
+    static constexpr const char* showMemory = "launcher.conf";
+    static constexpr const char* editorMemory = "editor-launcher.conf";
+    static std::string memoryFile(const char* xdgConfigHome, const char* home, const char* name = showMemory);
 
     bool fullscreen = true;  // the "fullscreen" check box
     int selection = 4;       // index into resolutions, -1 for none; "1680x1050 (16:10)" at first

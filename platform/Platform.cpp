@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <ctime>
 
+#include <sys/stat.h>  // mkdir, stat
 #include <unistd.h>  // chdir, getcwd, unlink
 
 namespace tavoFramework {
@@ -59,6 +60,15 @@ std::FILE* openFile(const char* name, const char* mode)
 bool deleteFile(const char* name)
 {
     return unlink(filePath(name).c_str()) == 0;
+}
+
+bool makeDirectory(const char* name)
+{
+    const std::string path = filePath(name);
+    if (mkdir(path.c_str(), 0777) == 0)
+        return true;
+    struct stat status;
+    return errno == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool setWorkingDirectory(const char* name)

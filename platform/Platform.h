@@ -187,6 +187,10 @@ std::FILE* openFile(const char* name, const char* mode);
 
 bool deleteFile(const char* name);
 
+// Makes the folder `name` (one level, a name in the system's style). True when it exists afterwards,
+// also when it was already there.
+bool makeDirectory(const char* name);
+
 // Replaces the file `name` with `size` bytes so that it never holds a half-written content: the
 // bytes go to a temporary file in the same folder (unnamed where the file system allows, so that
 // a save killed part-way leaves nothing), are flushed to disk, and that file is renamed over

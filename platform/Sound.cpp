@@ -322,6 +322,29 @@ Stream* openStream(const char* name, unsigned)
     return module.streams.back().get();
 }
 
+std::vector<std::uint32_t> envelope(const Stream* stream, unsigned unitsPerSecond, std::uint32_t units)
+{
+    std::vector<std::uint32_t> frames;
+    if (!stream || unitsPerSecond == 0)
+        return frames;
+    frames.resize(units, 0);
+    // The samples never change after opening, so the device thread needs no lock out of them.
+    for (std::uint32_t u = 0; u < units; ++u) {
+        const std::int64_t first = static_cast<std::int64_t>(u) * SAMPLE_RATE / unitsPerSecond;
+        const std::int64_t end = std::min(static_cast<std::int64_t>(u + 1) * SAMPLE_RATE / unitsPerSecond, stream->frames);
+        if (first >= stream->frames)
+            break;
+        int peak = 0;
+        for (std::int64_t i = 2 * first; i < 2 * end; ++i) {
+            const int value = stream->samples[static_cast<std::size_t>(i)];
+            if (std::abs(value) > std::abs(peak))
+                peak = value;
+        }
+        frames[u] = static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(peak))) << 16;
+    }
+    return frames;
+}
+
 void setPosition(Stream* stream, int milliseconds)
 {
     if (!stream)

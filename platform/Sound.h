@@ -6,6 +6,7 @@
 // playing stream.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,12 @@ int position(Stream* stream);
 // band. The array is owned by the module and valid until the next call. All zero while nothing
 // plays (stopped, paused, no stream) or with the analyser off.
 const float* spectrum();
+
+// The stream's outline for drawing a waveform: `units` frames, frame u standing for the sound from
+// u / unitsPerSecond seconds on. The upper 16 bits of a frame hold the signed sample of largest
+// magnitude (either side) within its unit, so the outline keeps the music's peaks at any rate; the
+// lower 16 bits are 0. Units past the sound are silent. Empty for none or a rate of 0.
+std::vector<std::uint32_t> envelope(const Stream* stream, unsigned unitsPerSecond, std::uint32_t units);
 
 // Stops playback; the stream keeps the position heard last and plays on from there when played
 // again. No effect on none.

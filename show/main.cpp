@@ -3,7 +3,8 @@
 // the launcher asks for the size and mode. The result is 0, also after SIGTERM or SIGINT, which
 // take the normal shut-down from any state; 1 when there is no resources folder or no display;
 // 2 for a bad command line (one line on standard error, nothing opened).
-// TAVO_START_GATE (1 or 0) is the one difference between the two programs built from this file.
+// TAVO_START_GATE (1 or 0) is the one difference between the two show programs built from this
+// file; TAVO_EDITOR 1 makes the editor program: an editor attached, the launcher windowed at first.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "gl/GL_TextureManager.h"
+#include "editor/Sync_Editor.h"
 #include "platform/GL_Window.h"
 #include "platform/Launcher.h"
 #include "platform/Platform.h"
@@ -21,6 +23,7 @@
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"
 #include "show/CommandLine.h"
+#include "show/ShowEditor.h"
 #include "show/ShowLayers.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -31,9 +34,11 @@ namespace {
 // The demo window: closed until start-up opens it; its destructor closes it at exit if still open.
 GL_Window demoWindow;
 
+constexpr const char* windowTitle = "oru";
 constexpr float pictureAspect = 1.77f;
 constexpr float minimumSoundVersion = 3.75f;
 constexpr int badCommandLine = 2;
+constexpr ShowProgram thisProgram = TAVO_EDITOR ? ShowProgram::Editor : ShowProgram::Show;
 constexpr int endWithMusicGraceMs = 250;  // the device's buffer, heard after the last sound is handed out
 
 // The options of this run; none given: the launcher decides, and the show runs its whole length.
@@ -88,6 +93,8 @@ void playShow(Demo& demo, const LauncherResult& launch)
     demo.setTextures(std::make_unique<GL_TextureManager>());
     demo.setControllers(controllers);
     loadSyncFile(*controllers);
+    if (TAVO_EDITOR)
+        demo.attachEditor(makeShowEditor(demo, music, windowTitle));
 
     buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
     demo.loadLayers(demoWindow.window);
@@ -103,10 +110,10 @@ int main(int argc, char** argv)
 {
     const std::string program = programName(argv[0], "tavoFrameworkTestFinal");
     std::string error;
-    if (!parseCommandLine(ShowProgram::Show, argc, argv, options, error))
+    if (!parseCommandLine(thisProgram, argc, argv, options, error))
         return refuse(program, error);
     if (options.help) {
-        std::fputs(commandLineUsage(ShowProgram::Show, program).c_str(), stdout);
+        std::fputs(commandLineUsage(thisProgram, program).c_str(), stdout);
         return 0;
     }
     if (options.listAudioDevices || !options.audioDevice.empty()) {
@@ -142,16 +149,18 @@ int main(int argc, char** argv)
 
     if (!platform::openDisplay())
         return 1;
+    // The editor program keeps a launcher memory of its own, and starts windowed without one.
+    const char* const memory = TAVO_EDITOR ? LauncherState::editorMemory : LauncherState::showMemory;
     LauncherResult launch;
     if (options.skipsLauncher()) {
-        launch = Launcher::remembered();
+        launch = Launcher::remembered(TAVO_EDITOR == 0, memory);
         if (options.width > 0) {
             launch.width = options.width;
             launch.height = options.height;
         }
         launch.fullscreen = options.fullscreen || (!options.window && launch.fullscreen);
     } else {
-        launch = Launcher::show();
+        launch = Launcher::show(TAVO_EDITOR == 0, memory);
     }
     // A quit signal in the launcher skips the show, but not the shut-down below.
     const bool quitSignalled = platform::quitRequested();
@@ -161,7 +170,7 @@ int main(int argc, char** argv)
 
     // Without a window and its GL context nothing can be drawn: the show then ends at once, as it
     // does after its main loop (the window reports why on standard error).
-    if (play && demoWindow.create("oru", launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
+    if (play && demoWindow.create(windowTitle, launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
         playShow(demo, launch);
 
     demo.setState(DEMO_QUIT);

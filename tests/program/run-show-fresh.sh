@@ -23,7 +23,9 @@ fi
 # First start: configures and builds.
 "$copy/run-show.sh" --help >"$work/first.out" 2>&1 || fail "the first ./run-show.sh --help failed: $(tail -20 "$work/first.out")"
 grep -q "^usage: tavoFrameworkTestFinal" "$work/first.out" || fail "the show did not start after the build"
-[[ -x "$copy/build/tavoFrameworkTestFinal" && -x "$copy/build/tavoFrameworkTest" ]] || fail "the show's programs were not built"
+for built in tavoFrameworkTestFinal tavoFrameworkTest tavoFrameworkEditor; do
+  [[ -x "$copy/build/$built" ]] || fail "$built was not built"
+done
 built_tests=$(find "$copy/build" -type f -executable \( -name 'test_*' -o -name 'bench_*' -o -name 'make_*' \
   -o -name render_stills -o -name close-window -o -name write-sync \) | sed "s|$copy/||")
 [[ -z "$built_tests" ]] || fail "run-show.sh built programs the show does not need: $built_tests"

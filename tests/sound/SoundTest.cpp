@@ -544,3 +544,26 @@ TEST_F(SoundTest, WithoutADeviceTheStreamPlaysOnTheWallClock)
 }
 
 }  // namespace
+
+namespace {
+
+// The outline the editor draws: per millisecond the loudest sample, in the upper 16 bits.
+TEST_F(SoundTest, EnvelopeKeepsThePeakOfEveryUnit)
+{
+    sound::Stream* stream = open("tones.mp3");
+    ASSERT_NE(stream, nullptr);
+    const std::vector<std::uint32_t> outline = sound::envelope(stream, 1000, 3000);
+    ASSERT_EQ(outline.size(), 3000u);
+    const double loud = LOUD * 32767.0;
+    for (std::size_t unit = 800; unit < 2000; ++unit) {  // the 1000 Hz and 3000 Hz tones: a period or more per unit
+        const int peak = static_cast<std::int16_t>(outline[unit] >> 16);
+        ASSERT_NEAR(std::abs(peak), loud, 0.1 * loud) << "unit " << unit;
+        ASSERT_EQ(outline[unit] & 0xFFFFu, 0u);
+    }
+    for (std::size_t unit = 2200; unit < 3000; ++unit)
+        ASSERT_EQ(outline[unit], 0u) << "past the sound, unit " << unit;
+    EXPECT_TRUE(sound::envelope(nullptr, 1000, 3000).empty());
+    EXPECT_TRUE(sound::envelope(stream, 0, 3000).empty());
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The controller editor drawn over the running show: a timeline with the music's waveform and the
+// selected controller's keys and curve, drop-down panels to pick controllers and run commands,
+// buttons for the interpolation of an interval and for the transport. It edits the controllers
+// of the runtime it is attached to, saves them to the sync file, and undoes edits through
+// whole-file snapshots in the "editor" folder. Geometry is in the unit space of EditorView.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/Sync_ButtonBar.h"
+#include "editor/Sync_ListPanel.h"
+#include "editor/Sync_Timeline.h"
+#include "gl/BitmapFont.h"
+#include "gl/GL_TextureManager.h"
+#include "sync/Sync_EditorHooks.h"
+
+namespace tavoFramework {
+
+class Demo;
+class Sync_Controller;
+
+class Sync_Editor : public Sync_EditorHooks {
+public:
+    // The file that "save" writes and "reset" reads, and the folder of the snapshots.
+    static constexpr const char* SYNC_FILE = "data\\demosynch.dat";
+    static constexpr const char* SNAPSHOT_FOLDER = "editor";
+
+    // Drag modes.
+    enum : int { DRAG_NONE = 0, DRAG_TIME = 1, DRAG_VALUE = 2 };
+
+    // Interpolation button ids 0 to 3 set the curve to id + 1, ids 4 to 10 the ends to id - 3.
+    enum : int { TRANSPORT_PLAY = 0, TRANSPORT_PAUSE = 1, TRANSPORT_RECORD = 2 };
+    enum : int { MENU_SAVE = 0, MENU_UNDO = 1, MENU_RESET = 2, MENU_HELP = 3 };
+
+    // Items of the "LAYERS" panel have ids from here on, so that they never match a controller
+    // index, which the panel highlights as the picked id.
+    enum : std::int32_t { LAYER_ID_BASE = 1000000 };
+
+    // `demo` is borrowed for the editor's life. The timeline covers `totalUnits` units at
+    // `unitsPerSecond` per second with the music outline `waveform` (one frame per unit, see
+    // sound::envelope; shorter or empty is silent) and shows all of it at first. `windowTitle` is
+    // the demo window's title, shown with a leading "*" while edits are unsaved; empty leaves the
+    // title alone. `fontFamily` names the face of the texts; empty draws no text at all.
+    Sync_Editor(Demo* demo, std::vector<std::uint32_t> waveform, std::uint32_t totalUnits, std::uint32_t unitsPerSecond,
+                std::string windowTitle = std::string(), std::string fontFamily = "DejaVu Sans");
+    // Tears down (see shutdown) if that has not happened.
+    ~Sync_Editor() override;
+    Sync_Editor(const Sync_Editor&) = delete;
+    Sync_Editor& operator=(const Sync_Editor&) = delete;
+
+    // Needs the GL context current: makes the fonts for the viewport's size, loads the button
+    // pictures, fills the panels, selects the first controller, makes the snapshot folder if it is
+    // missing, and builds the timeline.
+    void init() override;
+    // Draws the editor over the frame (nothing but the F5/F6 check while hidden) and runs record mode.
+    void draw() override;
+    // Keyboard and mouse editing; the viewport is read from GL at every call.
+    void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Deletes every snapshot file of this editor (on the stack or undone), the fonts and the
+    // button pictures.
+    void shutdown() override;
+
+    // Writes every controller to a new numbered, time-stamped file in the snapshot folder and
+    // stacks its name (also when the file could not be written: undoing it then changes nothing).
+    void snapshot();
+    // Reads the newest snapshot back into the controllers and unstacks it; nothing on an empty stack.
+    void undo();
+    // The menu's "save" and "reset": write or read the sync file, and say how it went in the read-out.
+    void save();
+    void reset();
+
+    // Snapshots taken by every editor of this run; numbers the snapshot files.
+    static std::uint32_t snapshotCounter;
+
+    // ---- The editor's state, read by the drawing and by tests ---------------------------------------
+
+    Demo* demo;
+    Sync_Timeline timeline;
+    Sync_Controller* selectedController = nullptr;  // borrowed from the controller list
+    std::unique_ptr<BitmapFont> textFont;   // every text but the clock; none before init
+    std::unique_ptr<BitmapFont> clockFont;  // the show-time read-out
+    int textPixelSize = 0;                  // em size of the text font, pixels
+    std::int32_t hoveredKey = -1;            // key of the selected controller under the mouse
+    std::vector<std::int32_t> selection;     // selected keys, in the order picked
+    std::int32_t pickedId = 0;               // controller last picked in a panel
+    std::int32_t selectedInterval = -1;      // selected interval (segment), -1 for none
+    bool cursorVisible = false;              // time cursor under the mouse
+    float cursorTime = 0;                    // seconds under the cursor line
+    float mouseX = 0;                        // last mouse position, unit space
+    float mouseY = 0;
+    bool keyDown[256] = {};                  // flags of virtual keys from key messages
+    bool recordMode = false;                 // Space adds keys at the music's position
+    float rangeStart = 0;                    // seconds of a range drag
+    float rangeEnd = 0;
+    bool rangeSelecting = false;
+    GL_TextureManager textures;              // the 14 button pictures
+    std::vector<std::string> snapshots;      // snapshot file names, oldest first
+    std::vector<std::string> undoneSnapshots;  // files already read back by undo; deleted at tear-down too
+
+    Sync_ListPanel menu;          // "WORKSPACE"
+    Sync_ListPanel layerPanel;    // "LAYERS"
+    Sync_ListPanel controllers1;  // "CONTROLLERS": list indices 0 to 39
+    Sync_ListPanel controllers2;  // "CONTROLLERS 2": list indices 40 on
+    Sync_ButtonBar interpolationBar;
+    Sync_ButtonBar transportBar;
+    char debugText[512] = {};     // the read-out under the clock, rewritten on every mouse move
+    std::string status;           // outcome of the latest command, shown under the read-out
+    bool hidden = false;          // F5 hides the editor, F6 shows it
+    bool spaceLatch = false;      // Space was seen down by record mode and not yet up
+    int dragMode = DRAG_NONE;
+    float dragStartValue = 0;
+    float dragStartY = 0;
+    bool helpVisible = false;     // the help overlay, toggled by "help"
+    bool unsaved = false;         // edits since the latest save or reset
+
+private:
+    void onMouseMove(LPARAM lParam);
+    void onLeftDown();
+    void onLeftUp();
+    void onRightDown();
+    void onRightUp();
+    void onMiddleDown();
+    // The click of either controller panel at the mouse; `other` loses its mark on a Shift pick.
+    void pickController(Sync_ListPanel& panel, Sync_ListPanel& other);
+    void pickCommand(std::int32_t id);
+    void setInterpolation(std::int32_t buttonId);
+    void seek(float seconds);
+    void recordKeys();
+    void drawTexts();
+    void drawHelp();
+    // Records that the controllers changed (true) or match the sync file (false); keeps the
+    // window title's unsaved marker in step.
+    void setUnsaved(bool edited);
+    void setStatus(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool down(int virtualKey) const { return keyDown[virtualKey]; }
+
+    std::string windowTitle;
+    std::string fontFamily;
+    bool tornDown = false;
+};
+
+}  // namespace tavoFramework

@@ -1,0 +1,453 @@
+// The editor's timeline: unit arithmetic, the compiled drawing of waveform, keys, curve and ruler,
+// and the per-frame drawing around it.
+#include "editor/Sync_Timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/EditorView.h"
+#include "gl/BitmapFont.h"
+#include "platform/Platform.h"
+#include "sync/Sync_Controller.h"
+
+namespace tavoFramework {
+
+namespace {
+
+constexpr std::uint32_t WAVEFORM_POINTS = 2000;  // most points of one waveform trace
+constexpr float HANDLE_HALF_WIDTH = 0.005f;
+constexpr float SNAP_DISTANCE = 0.008f;
+constexpr float CURVE_BOTTOM = 0.25f;
+constexpr float CURVE_HEIGHT = 0.15f;
+constexpr float TIMELINE_TOP = 0.4f;
+
+// Screen y of controller value v in the curve band.
+float curveY(float v)
+{
+    return CURVE_BOTTOM + CURVE_HEIGHT * v;
+}
+
+// Unit of show time `t`: t times the units per second truncated towards zero; only the low 32 bits
+// count, so times before 0 come out as large unit numbers. Non-finite times give unit 0.
+std::int64_t unitOf(float t, std::uint32_t unitsPerSecond)
+{
+    const float product = t * static_cast<float>(unitsPerSecond);
+    if (!std::isfinite(product) || std::fabs(product) > 9.0e18f)
+        return 0;
+    return static_cast<std::int64_t>(product);
+}
+
+void line(float x0, float y0, float x1, float y1)
+{
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y1);
+}
+
+}  // namespace
+
+Sync_Timeline::~Sync_Timeline()
+{
+    if (displayList != 0 && platform::glContextCurrent())
+        glDeleteLists(displayList, 1);
+}
+
+float Sync_Timeline::timeToX(float t) const
+{
+    const std::uint32_t unit = static_cast<std::uint32_t>(unitOf(t, unitsPerSecond));
+    return static_cast<float>(unit - windowStart) / static_cast<float>(windowEnd - windowStart);
+}
+
+float Sync_Timeline::xToTime(float x) const
+{
+    return (static_cast<float>(windowEnd - windowStart) * x + static_cast<float>(windowStart)) /
+           static_cast<float>(unitsPerSecond);
+}
+
+int Sync_Timeline::keyUnderMouse(float mx, float my) const
+{
+    if (!controller || my < 0.22f || my > 0.24f)
+        return -1;
+    for (int i = 0; i < controller->keyCount(); ++i) {
+        const float x = timeToX(controller->keyTime(i));
+        if (x - HANDLE_HALF_WIDTH <= mx && mx <= x + HANDLE_HALF_WIDTH)
+            return i;
+    }
+    return -1;
+}
+
+float Sync_Timeline::snapTime(float mx) const
+{
+    if (!referenceController)
+        return -1.0f;
+    for (int i = 0; i < referenceController->keyCount(); ++i) {
+        const float t = referenceController->keyTime(i);
+        if (std::fabs(mx - timeToX(t)) <= SNAP_DISTANCE)
+            return t;
+    }
+    return -1.0f;
+}
+
+int Sync_Timeline::sample(std::uint32_t u) const
+{
+    if (u >= waveform.size())
+        return 0;
+    return static_cast<std::int16_t>(waveform[u] >> 16);
+}
+
+void Sync_Timeline::visibleKeys(const Sync_Controller& shown, int& first, int& end) const
+{
+    // Keys before the window wrap to the far right and keys beyond x 1.01 lie past the right edge
+    // with their handles; keys are in time order, so the visible ones form one run.
+    const auto begin = shown.keys.begin();
+    const auto firstKey = std::partition_point(begin, shown.keys.end(), [this](const Sync_Key& key) {
+        return unitOf(key.time, unitsPerSecond) < static_cast<std::int64_t>(windowStart);
+    });
+    const auto endKey = std::partition_point(firstKey, shown.keys.end(), [this](const Sync_Key& key) {
+        return timeToX(key.time) <= 1.0f + 2 * HANDLE_HALF_WIDTH;
+    });
+    first = static_cast<int>(firstKey - begin);
+    end = static_cast<int>(endKey - begin);
+}
+
+namespace {
+
+// FNV-1a over the bytes of a controller's keys and segments, continued from `hash`.
+std::uint64_t hashKeys(const Sync_Controller* controller, std::uint64_t hash)
+{
+    if (!controller)
+        return hash;
+    const auto add = [&hash](const void* data, std::size_t size) {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    add(controller->keys.data(), controller->keys.size() * sizeof(Sync_Key));
+    add(controller->segments.data(), controller->segments.size() * sizeof(Sync_Segment));
+    const std::size_t counts[2] = {controller->keys.size(), controller->segments.size()};
+    add(counts, sizeof counts);
+    return hash;
+}
+
+}  // namespace
+
+bool Sync_Timeline::Inputs::operator==(const Inputs& other) const
+{
+    return controller == other.controller && reference == other.reference && keysHash == other.keysHash &&
+           windowStart == other.windowStart && windowEnd == other.windowEnd && totalUnits == other.totalUnits &&
+           unitsPerSecond == other.unitsPerSecond && labelFont == other.labelFont && waveform == other.waveform &&
+           waveformSize == other.waveformSize;
+}
+
+Sync_Timeline::Inputs Sync_Timeline::currentInputs() const
+{
+    Inputs inputs;
+    inputs.controller = controller;
+    inputs.reference = referenceController;
+    inputs.keysHash = hashKeys(referenceController, hashKeys(controller, 14695981039346656037ull));
+    inputs.windowStart = windowStart;
+    inputs.windowEnd = windowEnd;
+    inputs.totalUnits = totalUnits;
+    inputs.unitsPerSecond = unitsPerSecond;
+    inputs.labelFont = labelFont;
+    inputs.waveform = waveform.data();
+    inputs.waveformSize = waveform.size();
+    return inputs;
+}
+
+void Sync_Timeline::rebuildIfChanged()
+{
+    if (displayList == 0 || !glIsList(displayList) || !(currentInputs() == compiledInputs))
+        rebuild();
+}
+
+void Sync_Timeline::rebuild()
+{
+    compiledInputs = currentInputs();
+    if (displayList != 0 && glIsList(displayList))
+        glDeleteLists(displayList, 1);
+    if (displayList == 0 || !glIsList(displayList))
+        displayList = glGenLists(1);
+    glNewList(displayList, GL_COMPILE);
+    recordWaveform();
+    if (controller)
+        recordKeys();
+    if (referenceController && referenceController != controller)
+        recordReference();
+    recordRuler();
+    glEndList();
+}
+
+void Sync_Timeline::recordWaveform() const
+{
+    const std::uint32_t span = windowEnd - windowStart;
+    const std::uint32_t step = std::max<std::uint32_t>(span / WAVEFORM_POINTS, 1);
+    glColor3f(0.2f, 0.1f, 0.8f);
+    for (float base : {0.09f, 0.18f}) {
+        glBegin(GL_LINE_STRIP);
+        for (std::uint32_t u = windowStart; u < windowEnd; u += step) {
+            const float x = static_cast<float>(u - windowStart) / static_cast<float>(span);
+            const float n = static_cast<float>(sample(u) + 32768) / 65536.0f;
+            glVertex2f(x, base - 0.09f * n);
+            if (windowEnd - u <= step)
+                break;  // the next step would pass the window's end (and could wrap)
+        }
+        glEnd();
+    }
+}
+
+void Sync_Timeline::recordKeys() const
+{
+    int first = 0;
+    int end = 0;
+    visibleKeys(*controller, first, end);
+    // The four parts of every key are drawn part by part, so a line-width change needs no new
+    // primitive per key.
+    glColor3f(0.45f, 0.45f, 0.4f);
+    glBegin(GL_LINES);
+    for (int i = first; i < end; ++i) {
+        const float x = timeToX(controller->keys[static_cast<std::size_t>(i)].time);
+        line(x, 0.24f, x, TIMELINE_TOP);
+    }
+    glEnd();
+    glLineWidth(2);
+    glColor3f(0.8f, 0.8f, 0.7f);
+    glBegin(GL_LINES);
+    for (int i = first; i < end; ++i) {
+        const Sync_Key& key = controller->keys[static_cast<std::size_t>(i)];
+        const float x = timeToX(key.time);
+        line(x, CURVE_BOTTOM, x, curveY(key.value));
+    }
+    glEnd();
+    glLineWidth(1);
+    glColor3f(0.2f, 0.2f, 0.7f);
+    glBegin(GL_QUADS);
+    for (int i = first; i < end; ++i) {
+        const float x = timeToX(controller->keys[static_cast<std::size_t>(i)].time);
+        glVertex2f(x - HANDLE_HALF_WIDTH, 0.22f);
+        glVertex2f(x + HANDLE_HALF_WIDTH, 0.22f);
+        glVertex2f(x + HANDLE_HALF_WIDTH, 0.24f);
+        glVertex2f(x - HANDLE_HALF_WIDTH, 0.24f);
+    }
+    glEnd();
+    glBegin(GL_LINES);
+    for (int i = first; i < end; ++i) {
+        const float x = timeToX(controller->keys[static_cast<std::size_t>(i)].time);
+        line(x, 0.22f, x, 0.0f);
+    }
+    glEnd();
+
+    // The curve, evaluated at 1001 points across the window (the step summed as a 32-bit float).
+    glColor3f(0.8f, 0.8f, 0.7f);
+    glBegin(GL_LINE_STRIP);
+    const float span = static_cast<float>(windowEnd - windowStart);
+    for (float sx = 0; sx <= 1.0f; sx += 0.001f) {
+        controller->evaluate((span * sx + static_cast<float>(windowStart)) / static_cast<float>(unitsPerSecond));
+        glVertex2f(sx, curveY(controller->value));
+    }
+    glEnd();
+}
+
+void Sync_Timeline::recordReference() const
+{
+    int first = 0;
+    int end = 0;
+    visibleKeys(*referenceController, first, end);
+    glColor3f(0.15f, 0.15f, 0.1f);
+    glBegin(GL_LINES);
+    for (int i = first; i < end; ++i) {
+        const float x = timeToX(referenceController->keys[static_cast<std::size_t>(i)].time);
+        line(x, 0.24f, x, TIMELINE_TOP);
+        line(x, 0.22f, x, 0.0f);
+    }
+    glEnd();
+    glLineWidth(2);
+    glColor3f(0.2f, 0.2f, 0.0f);
+    glBegin(GL_LINES);
+    for (int i = first; i < end; ++i) {
+        const Sync_Key& key = referenceController->keys[static_cast<std::size_t>(i)];
+        const float x = timeToX(key.time);
+        line(x, CURVE_BOTTOM, x, curveY(key.value));
+    }
+    glEnd();
+    glLineWidth(1);
+}
+
+void Sync_Timeline::recordRuler() const
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBegin(GL_QUADS);
+    glColor4f(0.5f, 0.5f, 0.5f, 0.4f);
+    glVertex2f(0, 0.18f);
+    glVertex2f(1, 0.18f);
+    glColor4f(0, 0, 0, 0.2f);
+    glVertex2f(1, 0.2f);
+    glVertex2f(0, 0.2f);
+    glEnd();
+    glDisable(GL_BLEND);
+
+    // Ticks and labels of the seconds inside the window only (the others fall off screen), so the
+    // ruler costs the same whatever the show's length. A label sits 0.008 left of its tick; one
+    // whose start is off screen has no valid raster position and draws nothing.
+    const std::uint32_t showSeconds = totalUnits / unitsPerSecond;
+    const std::uint32_t firstSecond = windowStart / unitsPerSecond;
+    const std::uint32_t lastSecond = std::min(showSeconds, windowEnd / unitsPerSecond + 1);
+
+    glColor3f(0.5f, 0, 0);
+    glBegin(GL_LINES);
+    for (std::uint32_t t = firstSecond; t <= lastSecond; ++t) {
+        const float x = timeToX(static_cast<float>(t));
+        if (x > 0 && x < 1)
+            line(x, 0.18f, x, 0.19f);
+    }
+    glEnd();
+
+    for (std::uint32_t t = firstSecond / 60 * 60; t <= lastSecond; t += 60) {
+        const float x = timeToX(static_cast<float>(t));
+        if (x > 0 && x < 1) {
+            if (labelFont)
+                printText(labelFont, x - 0.008f, 0.215f, 1, 1, 1, 1, "%dm", static_cast<int>(t / 60));
+            glColor3f(0.5f, 0, 0);
+            glBegin(GL_LINES);
+            line(x, 0.18f, x, 0.21f);
+            glEnd();
+        }
+    }
+
+    // Five-second labels need room: below 0.035 of the screen per five seconds they would lie on top
+    // of each other (a zoomed-out show of half an hour would draw hundreds as one smear), so only
+    // the minute labels are drawn then.
+    const float fiveSecondsWide = 5.0f * static_cast<float>(unitsPerSecond) / static_cast<float>(windowEnd - windowStart);
+    const bool fiveSecondLabels = labelFont && fiveSecondsWide >= 0.035f;
+    for (std::uint32_t t = firstSecond / 5 * 5; t <= lastSecond; t += 5) {
+        const float x = timeToX(static_cast<float>(t));
+        if (fiveSecondLabels && t % 60 != 0)
+            printText(labelFont, x - 0.008f, 0.2f, 1, 1, 1, 1, "%d:%d", static_cast<int>(t / 60), static_cast<int>(t % 60));
+        if (x > 0 && x < 1) {
+            glColor3f(0.5f, 0, 0);
+            glBegin(GL_LINES);
+            line(x, 0.18f, x, 0.195f);
+            glEnd();
+        }
+    }
+}
+
+void Sync_Timeline::zoomToRange()
+{
+    const std::int64_t a = unitOf(rangeFrom, unitsPerSecond);
+    const std::int64_t b = unitOf(rangeTo, unitsPerSecond);
+    if (std::fabs(timeToX(rangeTo) - timeToX(rangeFrom)) > 0.005f) {
+        const std::uint32_t from = static_cast<std::uint32_t>(std::min(a, b));
+        const std::uint32_t to = static_cast<std::uint32_t>(std::max(a, b));
+        windowStart = from;
+        windowEnd = std::min(to, totalUnits);
+        rebuild();
+    }
+    rangeVisible = false;
+}
+
+void Sync_Timeline::draw()
+{
+    pushUnitView();
+    const std::int64_t playhead =
+        std::min<std::int64_t>(unitOf(currentTime, unitsPerSecond), static_cast<std::int64_t>(totalUnits));
+    const float playheadX = static_cast<float>(static_cast<std::uint32_t>(playhead) - windowStart) /
+                            static_cast<float>(windowEnd - windowStart);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBegin(GL_QUADS);
+    glColor4f(0, 0, 0, 0.5f);
+    glVertex2f(0, 0);
+    glVertex2f(1, 0);
+    glColor4f(0.2f, 0.1f, 0.025f, 0.5f);
+    glVertex2f(1, TIMELINE_TOP);
+    glVertex2f(0, TIMELINE_TOP);
+    glEnd();
+    glDisable(GL_BLEND);
+
+    glBegin(GL_LINES);
+    glColor3f(0.25f, 0.25f, 0.2f);
+    line(0, CURVE_BOTTOM, 1, CURVE_BOTTOM);
+    float v = 0.1f;
+    for (int i = 0; i < 10; ++i, v += 0.1f) {
+        glColor3f(0.1f * v + 0.05f, 0.1f * v + 0.05f, 0.1f * v + 0.025f);
+        line(0, curveY(v), 1, curveY(v));
+    }
+    glEnd();
+
+    if (controller) {
+        glColor3f(1, 0, 0);
+        glBegin(GL_LINES);
+        line(playheadX, TIMELINE_TOP, playheadX, 0);
+        glEnd();
+        glPointSize(3);
+        glColor3f(1, 1, 1);
+        controller->evaluate(currentTime);
+        glBegin(GL_POINTS);
+        glVertex2f(timeToX(currentTime), curveY(controller->value));
+        glEnd();
+        glPointSize(1);
+    }
+
+    glCallList(displayList);
+
+    if (selectedInterval != -1 && controller) {
+        const float x0 = timeToX(controller->keyTime(selectedInterval));
+        const float x1 = timeToX(controller->keyTime(selectedInterval + 1));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBegin(GL_QUADS);
+        glColor4f(0.4f, 0.3f, 0.1f, 0.6f);
+        glVertex2f(x0, CURVE_BOTTOM);
+        glVertex2f(x1, CURVE_BOTTOM);
+        glColor4f(0.2f, 0.1f, 0.025f, 0.2f);
+        glVertex2f(x1, TIMELINE_TOP);
+        glVertex2f(x0, TIMELINE_TOP);
+        glEnd();
+        glDisable(GL_BLEND);
+    }
+
+    if (rangeVisible) {
+        const float from = timeToX(rangeFrom);
+        const float to = timeToX(rangeTo);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBegin(GL_QUADS);
+        glColor4f(0.1f, 0.3f, 0.4f, 0.6f);
+        glVertex2f(from, 0.18f);
+        glVertex2f(to, 0.18f);
+        glColor4f(0.025f, 0.1f, 0.2f, 0.4f);
+        glVertex2f(to, 0);
+        glVertex2f(from, 0);
+        glEnd();
+        glDisable(GL_BLEND);
+    }
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 0.5f);
+    glBegin(GL_QUADS);
+    for (std::int32_t index : selection) {
+        if (!controller || index < 0 || index >= controller->keyCount())
+            continue;
+        const float x = timeToX(controller->keyTime(index));
+        if (x < 0 || x > 1)
+            continue;
+        glVertex2f(x - 0.006f, 0.218f);
+        glVertex2f(x + 0.006f, 0.218f);
+        glVertex2f(x + 0.006f, 0.242f);
+        glVertex2f(x - 0.006f, 0.242f);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+
+    glColor3f(0.2f, 0.4f, 0.7f);
+    glBegin(GL_LINES);
+    line(playheadX, TIMELINE_TOP, playheadX, 0);
+    glEnd();
+    glColor3f(1, 1, 1);
+    popUnitView();
+}
+
+}  // namespace tavoFramework

@@ -1,0 +1,94 @@
+// The editor's timeline: the music's waveform, the time ruler, and the keys and curve of the
+// controller being edited, drawn over the bottom 0.4 of the screen in the editor's unit space.
+// Time is counted in timeline units (`unitsPerSecond` per second of show time); the visible part
+// is the window [`windowStart`, `windowEnd`) of units.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/OpenGL.h"
+
+namespace tavoFramework {
+
+class BitmapFont;
+class Sync_Controller;
+
+class Sync_Timeline {
+public:
+    Sync_Timeline() = default;
+    // Deletes the display list while a context is current.
+    ~Sync_Timeline();
+    Sync_Timeline(const Sync_Timeline&) = delete;  // owns its display list
+    Sync_Timeline& operator=(const Sync_Timeline&) = delete;
+
+    // x on screen (0 to 1 across the window) of show time `t` in seconds. Times before the window
+    // wrap to far right of the screen, as the unit counts are unsigned.
+    float timeToX(float t) const;
+    // Show time in seconds at screen x.
+    float xToTime(float x) const;
+    // Index of the first key of the shown controller whose handle (0.01 wide, y 0.22 to 0.24) holds
+    // the point; -1 for none, also without a shown controller.
+    int keyUnderMouse(float mx, float my) const;
+    // Time of the first key of the reference controller within 0.008 of screen x `mx`; -1 for none.
+    float snapTime(float mx) const;
+
+    // Recompiles the display list of waveform, keys, curve and ruler. Evaluates the shown
+    // controller (its value, currentKey and changed are overwritten by the next frame's evaluation).
+    void rebuild();
+    // rebuild, unless nothing the list shows changed since the latest one (same window, controllers,
+    // keys, segments and font). A compiled list per frame keeps the renderer's queued frames holding
+    // its data: about 90 MB more at 1280 x 720 on Mesa's software renderer.
+    void rebuildIfChanged();
+    // Shows the units between range from and range to when they lie more than 0.005 of the screen
+    // apart (and rebuilds); in every case the range highlight goes.
+    void zoomToRange();
+    // Draws background, grid, playhead, the display list, the interval and range highlights and the
+    // selection marks. Changes colour, line and point sizes and leaves blending off.
+    void draw();
+
+    // Frames of the music, one per unit: the upper 16 bits of each are a signed sample. Units
+    // beyond the array are silent.
+    std::vector<std::uint32_t> waveform;
+    std::uint32_t totalUnits = 1;      // the whole show, in units
+    std::uint32_t unitsPerSecond = 1;  // units per second of show time
+    float currentTime = 0;             // show time, seconds; set before every draw
+    float rangeFrom = 0;               // seconds of the range highlight
+    float rangeTo = 0;
+    bool rangeVisible = false;
+    std::uint32_t windowStart = 0;     // visible units [windowStart, windowEnd)
+    std::uint32_t windowEnd = 1;
+    BitmapFont* labelFont = nullptr;   // borrowed; no ruler labels without it
+    Sync_Controller* controller = nullptr;           // borrowed; the controller shown, or none
+    Sync_Controller* referenceController = nullptr;  // borrowed; shown for orientation and snapping
+    std::vector<std::int32_t> selection;             // copy of the editor's selected keys
+    GLuint displayList = 0;
+    std::int32_t selectedInterval = -1;              // copy of the editor's selected interval
+
+private:
+    // What the display list was compiled from: rebuildIfChanged compares it.
+    struct Inputs {
+        const Sync_Controller* controller = nullptr;
+        const Sync_Controller* reference = nullptr;
+        std::uint64_t keysHash = 0;
+        std::uint32_t windowStart = 0, windowEnd = 0, totalUnits = 0, unitsPerSecond = 0;
+        const BitmapFont* labelFont = nullptr;
+        const std::uint32_t* waveform = nullptr;
+        std::size_t waveformSize = 0;
+        bool operator==(const Inputs& other) const;
+    };
+    Inputs currentInputs() const;
+    Inputs compiledInputs;
+
+    // Signed sample of unit `u`, 0 beyond the waveform.
+    int sample(std::uint32_t u) const;
+    // The first and one-past-last key of `controller` whose time falls inside the window (keys
+    // outside it are drawn off screen, so they are skipped).
+    void visibleKeys(const Sync_Controller& controller, int& first, int& end) const;
+    void recordWaveform() const;
+    void recordKeys() const;
+    void recordReference() const;
+    void recordRuler() const;
+};
+
+}  // namespace tavoFramework

@@ -1,0 +1,210 @@
+// Saving, resetting, snapshots and undo, with the files in the test's own folder.
+#include <fstream>
+
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/support/TraceCapture.h"
+
+namespace tavoTest {
+namespace {
+
+class EditorSnapshots : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        addControllers();
+        makeEditor();
+    }
+
+    // An edit that takes a snapshot: a key added by a middle click at screen x `x` in the key strip.
+    void addKeyAt(float x)
+    {
+        move(x, 0.23f);
+        send(WM_MBUTTONDOWN);
+    }
+
+    static void writeBytes(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(platform::filePath(name.c_str()), std::ios::binary) << bytes;
+    }
+};
+
+TEST_F(EditorSnapshots, UndoWithAnEmptyStackDoesNothing)
+{
+    editor->undo();
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(editor->status, "nothing to undo");
+}
+
+TEST_F(EditorSnapshots, ThreeEditsThreeUndos)
+{
+    addKeyAt(0.15f);
+    addKeyAt(0.25f);
+    addKeyAt(0.45f);
+    ASSERT_EQ(a()->keyCount(), 6);
+    ASSERT_EQ(editor->snapshots.size(), 3u);
+    editor->undo();
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 15, 20, 25, 30}));
+    editor->undo();
+    editor->undo();
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30}));
+    EXPECT_TRUE(editor->snapshots.empty());
+    editor->undo();
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30})) << "a fourth undo does nothing";
+}
+
+TEST_F(EditorSnapshots, UndoAfterResetRestoresTheNewestSnapshot)
+{
+    {
+        Sync_ControllerList saved;
+        saved.findOrCreate("A")->addKey(5, 1);
+        ASSERT_TRUE(saved.saveFile(Sync_Editor::SYNC_FILE));
+    }
+    addKeyAt(0.45f);
+    editor->reset();
+    EXPECT_EQ(times(a()), (std::vector<float>{5}));
+    EXPECT_FALSE(editor->unsaved);
+    editor->undo();
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30}));
+    EXPECT_TRUE(editor->unsaved);
+}
+
+TEST_F(EditorSnapshots, NamesAreNumberedAndTimeStamped)
+{
+    const std::uint32_t before = Sync_Editor::snapshotCounter;
+    editor->snapshot();
+    editor->snapshot();
+    ASSERT_EQ(editor->snapshots.size(), 2u);
+    EXPECT_NE(editor->snapshots[0], editor->snapshots[1]) << "two in the same second differ by number";
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& name = editor->snapshots[i];
+        const std::string prefix = "editor\\--" + std::to_string(before + 1 + i) + "--";
+        EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0) << name;
+        // year-month-day!hour-minute-second.dat
+        EXPECT_EQ(name.size(), prefix.size() + 23) << name;
+        EXPECT_EQ(name[prefix.size() + 10], '!') << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".dat");
+    }
+    EXPECT_EQ(snapshotFiles().size(), 2u);
+}
+
+TEST_F(EditorSnapshots, TearDownDeletesEverySnapshotOfTheRun)
+{
+    addKeyAt(0.15f);
+    addKeyAt(0.25f);
+    addKeyAt(0.45f);
+    editor->undo();
+    ASSERT_EQ(snapshotFiles().size(), 3u) << "an undone snapshot stays on disk while the editor runs";
+    std::ofstream("editor/keep.dat") << "not the editor's";
+    editor.reset();
+    EXPECT_EQ(snapshotFiles(), std::vector<std::string>{"keep.dat"}) << "stacked and undone ones are gone";
+}
+
+TEST_F(EditorSnapshots, CtrlZ)
+{
+    for (int i = 0; i < 4; ++i)
+        editor->snapshot();
+    const struct {
+        const char* name;
+        UINT message;
+        int key;
+        std::size_t left;
+    } steps[] = {
+        {"Z alone", WM_KEYDOWN, 'Z', 4},
+        {"Z up", WM_KEYUP, 'Z', 4},
+        {"Ctrl", WM_KEYDOWN, VK_CONTROL, 4},
+        {"Ctrl + Z", WM_KEYDOWN, 'Z', 3},
+        {"Z up", WM_KEYUP, 'Z', 3},
+        {"Ctrl + Z again", WM_KEYDOWN, 'Z', 2},
+        {"auto-repeat", WM_KEYDOWN, 'Z', 1},
+        {"Ctrl up", WM_KEYUP, VK_CONTROL, 1},
+        {"Ctrl down while Z held", WM_KEYDOWN, VK_CONTROL, 0},
+    };
+    for (const auto& step : steps) {
+        editor->onMessage(step.message, static_cast<WPARAM>(step.key), 0);
+        EXPECT_EQ(editor->snapshots.size(), step.left) << step.name;
+    }
+}
+
+TEST_F(EditorSnapshots, UnwritableSnapshotIsStackedAndSaysSo)
+{
+    std::filesystem::remove_all("editor");
+    TraceCapture trace;
+    addKeyAt(0.15f);
+    ASSERT_EQ(editor->snapshots.size(), 1u);
+    const std::string name = editor->snapshots[0];
+    int warnings = 0;
+    for (const std::string& message : trace.messages())
+        if (message.rfind("WARNING", 0) == 0 && message.find(name) != std::string::npos)
+            ++warnings;
+    EXPECT_EQ(warnings, 1) << "one WARNING names " << name;
+    editor->undo();
+    EXPECT_EQ(a()->keyCount(), 4) << "undo changes nothing";
+    EXPECT_TRUE(editor->snapshots.empty());
+    EXPECT_NE(editor->status.find("nothing changed"), std::string::npos) << editor->status;
+}
+
+TEST_F(EditorSnapshots, DeletedOrDamagedSnapshotChangesNothing)
+{
+    for (const char* damage : {"deleted", "damaged"}) {
+        addKeyAt(0.45f);
+        const int keys = a()->keyCount();
+        const std::string name = editor->snapshots.back();
+        if (std::string(damage) == "deleted")
+            platform::deleteFile(name.c_str());
+        else
+            writeBytes(name, std::string("\x01\x00\x00\x00\xff\xff", 6));
+        TraceCapture quiet;
+        editor->undo();
+        EXPECT_EQ(a()->keyCount(), keys) << damage;
+        EXPECT_NE(editor->status.find(name), std::string::npos) << damage << ": " << editor->status;
+    }
+}
+
+TEST_F(EditorSnapshots, MissingSnapshotFolderIsMadeAtInit)
+{
+    editor.reset();
+    std::filesystem::remove_all("editor");
+    makeEditor();
+    EXPECT_TRUE(std::filesystem::is_directory("editor"));
+    addKeyAt(0.15f);
+    editor->undo();
+    EXPECT_EQ(a()->keyCount(), 3) << "undo works in the folder made";
+}
+
+TEST_F(EditorSnapshots, SaveAndReset)
+{
+    addKeyAt(0.15f);
+    EXPECT_TRUE(editor->unsaved);
+    editor->save();
+    EXPECT_FALSE(editor->unsaved);
+    EXPECT_EQ(editor->status, "saved data\\demosynch.dat");
+    Sync_ControllerList reread;
+    ASSERT_TRUE(reread.loadFile(Sync_Editor::SYNC_FILE));
+    EXPECT_EQ(times(reread.findOrCreate("A")), (std::vector<float>{10, 15, 20, 30}));
+    EXPECT_EQ(editor->snapshots.size(), 1u) << "save takes no snapshot";
+
+    addKeyAt(0.45f);
+    editor->reset();
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 15, 20, 30})) << "unsaved edits are thrown away";
+    EXPECT_EQ(editor->snapshots.size(), 2u) << "reset takes no snapshot";
+}
+
+TEST_F(EditorSnapshots, FailedSaveAndResetSaySo)
+{
+    TraceCapture quiet;
+    writeBytes(Sync_Editor::SYNC_FILE, std::string("\x02\x00\x00\x00\x00\x00", 6));  // damaged
+    addKeyAt(0.15f);
+    editor->reset();
+    EXPECT_EQ(a()->keyCount(), 4) << "a damaged file changes nothing";
+    EXPECT_TRUE(editor->unsaved);
+    EXPECT_EQ(editor->status, "reset: data\\demosynch.dat is missing or damaged; nothing changed");
+
+    std::filesystem::remove_all("data");
+    editor->save();
+    EXPECT_TRUE(editor->unsaved);
+    EXPECT_EQ(editor->status, "NOT SAVED: data\\demosynch.dat cannot be written");
+}
+
+}  // namespace
+}  // namespace tavoTest
