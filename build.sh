@@ -9,7 +9,8 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libepoxy-dev libgl-dev libglu1-mesa-dev libdevil-dev
   libmpg123-dev libkissfft-dev libimgui-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libgtest-dev libbenchmark-dev libmp3lame-dev lame libpng-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libgtest-dev libbenchmark-dev libmp3lame-dev lame libpng-dev ffmpeg
   xvfb xauth xdotool x11-utils imagemagick
 )
 

@@ -113,6 +113,14 @@ void Layer_Stagelight::update(const Demo_FrameTime& frameTime)
     if (step > 1.0f)
         step = 1.0f;
     musicLevel = musicLevel + (sum / 10.0f - musicLevel) * step;
+
+    // The phase advances here rather than in render, so a frame that is updated and not drawn
+    // (a tool stepping the show up to a still) moves the lights exactly as a drawn one does. The
+    // controllers were evaluated for this frame before its updates, so the rate is the one render
+    // would read.
+    if (phaseRate)
+        lightPhase += phaseRate->value * frameDelta;
+    phaseAdvanced = true;
 }
 
 void Layer_Stagelight::render()
@@ -140,7 +148,10 @@ void Layer_Stagelight::render()
     const bool drawBeams = beam && beam->textureId != 0;
     const bool drawGlows = glow && glow->textureId != 0;
 
-    lightPhase += phaseRate->value * frameDelta;
+    // A frame drawn without an update (paused) still moves the lights on by the last delta.
+    if (!phaseAdvanced)
+        lightPhase += phaseRate->value * frameDelta;
+    phaseAdvanced = false;
     const float p = lightPhase;
 
     for (int i = 0; i < 7; ++i) {

@@ -20,11 +20,13 @@ public:
     // missing or has no image are not drawn, so the rest of the show stays visible.
     bool load(GL_TextureManager* textures, Sync_ControllerList* controllers) override;
 
-    // Keeps the frame delta and lets the level follow a tenth of the sum of the first 32 spectrum
-    // bands (time constant 0.1 s). A frame without a spectrum counts as silence.
+    // Keeps the frame delta, lets the level follow a tenth of the sum of the first 32 spectrum
+    // bands (time constant 0.1 s) and advances the program-wide light phase by the phase rate
+    // times the delta. A frame without a spectrum counts as silence.
     void update(const Demo_FrameTime& frameTime) override;
 
-    // Advances the program-wide light phase and draws the lights into the current target. Leaves
+    // Draws the lights into the current target; a render with no update since the previous one
+    // (a paused frame) first advances the light phase by the latest delta. Leaves
     // blending off, depth writes off, clear colour (0, 0, 0, 1), unit 0 active with no texture and
     // its own perspective projection.
     void render() override;
@@ -41,6 +43,7 @@ private:
     Sync_Controller* swing = nullptr;      // "rotate stagelight"
     Sync_Controller* phaseRate = nullptr;  // "change stagelight"
     float frameDelta = 0;   // seconds, from the latest update
+    bool phaseAdvanced = false;  // an update has advanced the light phase since the latest render
     float musicLevel = 0;
 };
 

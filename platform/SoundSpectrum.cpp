@@ -3,14 +3,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <kiss_fft.h>  // the transform
 
 namespace tavoFramework {
 namespace sound {
 
-SoundSpectrum::SoundSpectrum()
-    : fft(kiss_fft_alloc(WINDOW, 0, nullptr, nullptr)), weights(WINDOW), input(WINDOW), output(WINDOW),
-      bands(SPECTRUM_BANDS, 0.0f)
+struct SoundSpectrum::Transform {
+    explicit Transform(int size)
+        : fft(kiss_fft_alloc(size, 0, nullptr, nullptr)), weights(size), input(size), output(size),
+          bands(SPECTRUM_BANDS, 0.0f)
+    {
+    }
+    ~Transform() { kiss_fft_free(fft); }
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    kiss_fft_cfg fft;
+    std::vector<kiss_fft_cpx> weights;  // Hann window times the half-band shift, with the scale
+    std::vector<kiss_fft_cpx> input, output;
+    std::vector<float> bands;
+};
+
+SoundSpectrum::SoundSpectrum() : transform(std::make_unique<Transform>(WINDOW))
 {
+    std::vector<kiss_fft_cpx>& weights = transform->weights;
     // A plain transform measures at multiples of SAMPLE_RATE / WINDOW, the lower edges of the
     // bands. Turning the window by half a bin per frame (e^(-i pi n / WINDOW)) moves every
     // measurement up to the middle of its band. A sine of amplitude A gives A * WINDOW / 4 under
@@ -26,14 +44,18 @@ SoundSpectrum::SoundSpectrum()
     }
 }
 
-SoundSpectrum::~SoundSpectrum()
-{
-    kiss_fft_free(fft);
-}
+SoundSpectrum::~SoundSpectrum() = default;
 
 const float* SoundSpectrum::analyse(const std::int16_t* samples, std::int64_t frames, std::int64_t centreFrame)
 {
     const std::int64_t first = centreFrame - WINDOW / 2;
+    // A window wholly outside the sound is silence: no transform needed (it would give zeros too).
+    if (first >= frames || first + WINDOW <= 0)
+        return silence();
+    std::vector<kiss_fft_cpx>& input = transform->input;
+    std::vector<kiss_fft_cpx>& output = transform->output;
+    const std::vector<kiss_fft_cpx>& weights = transform->weights;
+    std::vector<float>& bands = transform->bands;
     for (int n = 0; n < WINDOW; ++n) {
         const std::int64_t frame = first + n;
         // Mono mix: the mean of both sides.
@@ -43,7 +65,7 @@ const float* SoundSpectrum::analyse(const std::int16_t* samples, std::int64_t fr
         input[n].r = mix * weights[n].r;
         input[n].i = mix * weights[n].i;
     }
-    kiss_fft(fft, input.data(), output.data());
+    kiss_fft(transform->fft, input.data(), output.data());
     for (int band = 0; band < SPECTRUM_BANDS; ++band)
         bands[band] = std::hypot(output[band].r, output[band].i);
     return bands.data();
@@ -51,8 +73,8 @@ const float* SoundSpectrum::analyse(const std::int16_t* samples, std::int64_t fr
 
 const float* SoundSpectrum::silence()
 {
-    std::fill(bands.begin(), bands.end(), 0.0f);
-    return bands.data();
+    std::fill(transform->bands.begin(), transform->bands.end(), 0.0f);
+    return transform->bands.data();
 }
 
 }  // namespace sound

@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
-#include <kiss_fft.h>  // the transform
+#include <memory>
 
 #include "platform/Sound.h"
 
@@ -32,10 +30,8 @@ public:
 private:
     static constexpr int WINDOW = 2 * SPECTRUM_BANDS;  // frames analysed
 
-    kiss_fft_cfg fft;
-    std::vector<kiss_fft_cpx> weights;  // Hann window times the half-band shift, with the scale
-    std::vector<kiss_fft_cpx> input, output;
-    std::vector<float> bands;
+    struct Transform;  // the transform's plan and buffers, kept out of this header
+    std::unique_ptr<Transform> transform;
 };
 
 }  // namespace sound

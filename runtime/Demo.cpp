@@ -225,6 +225,18 @@ bool Demo::drawFrame(float seconds, float delta, const float* spectrum)
     return active;
 }
 
+bool Demo::advanceFrame(float seconds, float delta, const float* spectrum)
+{
+    const std::uint32_t timeMs = Demo_Clock::toMilliseconds(seconds);
+    const bool active = prepareFrame(timeMs);
+    if (active && currentState != DEMO_PAUSED) {
+        for (const Demo_ScheduleEntry* entry : slots)
+            if (entry)
+                entry->layer->update(entry->frameTime(seconds, delta, timeMs, spectrum));
+    }
+    return active;
+}
+
 // ---- The main loop ------------------------------------------------------------------------------
 
 void Demo::startMusic()

@@ -133,6 +133,13 @@ public:
     // the show at chosen times; the main loop draws its frames with the same steps.
     bool drawFrame(float seconds, float delta, const float* spectrum);
 
+    // The same frame as drawFrame without drawing: evaluates the controllers (unless paused),
+    // selects the active entries and updates (unless paused) their layers in slot order with the
+    // records drawFrame would hand them; nothing is rendered or cleared. A tool that steps the
+    // show at a fixed rate runs these for the frames it does not draw, so the layers' state
+    // follows the same history as in a run that draws every frame. True when an entry was active.
+    bool advanceFrame(float seconds, float delta, const float* spectrum);
+
     // One slot of a frame: `update` with the record (skipped when it is null, as while paused),
     // then `render` from identity matrices with the modelview matrix pushed, popped afterwards.
     static void drawLayer(Layer_Base& layer, const Demo_FrameTime* frameTime);

@@ -7,6 +7,10 @@ namespace tavoFramework {
 
 class Demo;
 
+// The show's data files, named as the show opens them (relative to the resources folder).
+constexpr const char* showMusicFile = "data\\Veltrin - Say My Tirrel.mp3";
+constexpr const char* showSyncFile = "data\\demosynch.dat";
+
 // Builds and registers "postprocessor" (capturing width x height pixels), "stagelight" (holding
 // the loading picture until Control is pressed when `startGate` is set), "promptalong" and
 // "depthPass" (also kept in the program-wide depthRenderer pointer), then schedules postprocessor at 0, stagelight at 64, postprocessor at 65 and promptalong at 66 over

@@ -54,7 +54,7 @@ int refuse(const std::string& program, const std::string& why)
 // be opened is named here, with the reason, since the whole show then runs without its keys.
 void loadSyncFile(Sync_ControllerList& controllers)
 {
-    const char* const name = "data\\demosynch.dat";
+    const char* const name = showSyncFile;
     errno = 0;
     std::FILE* file = platform::openFile(name, "rb");
     if (!file) {
@@ -80,7 +80,7 @@ void playShow(Demo& demo, const LauncherResult& launch)
             sound::enableSpectrum(true);
         }
     }
-    music.stream = sound::openStream("data\\Veltrin - Say My Tirrel.mp3", sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    music.stream = sound::openStream(showMusicFile, sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
     music.loaded = music.stream != nullptr;
     if (options.start >= 0)
         demo.setStartTime(static_cast<float>(options.start));

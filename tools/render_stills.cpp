@@ -1,43 +1,33 @@
 // Renders the show at chosen show times to PNG files, off-screen:
-//   render_stills RESOURCES OUTPUT_FOLDER WIDTHxHEIGHT SECONDS...
-// The show's own layers, sync file and music are loaded from RESOURCES as the show loads them;
-// every frame is drawn by the runtime's drawFrame, with the controllers evaluated at its time and
-// the spectrum of the music heard at that moment. Frames run in time order from 0 s in steps of
-// one second, then at 60 per second over the last second before each still, so the stage lights'
-// phase (integrated over the frames) and music level have followed the show's history much as
-// they do while it plays.
+//   render_stills [--fps N] RESOURCES OUTPUT_FOLDER WIDTHxHEIGHT SECONDS...
+// The show's own layers, sync file and music are loaded from RESOURCES as the show loads them, and
+// stepped as the capture program steps them: every frame at N per second (60 by default) from 0 s
+// updates the layers without drawing, then the frame at the still's time is drawn. A still at a
+// time on that frame grid is therefore the capture's frame at that time, pixel for pixel.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "gl/Blur.h"
-#include "gl/GL_TextureManager.h"
-#include "layers/Layer_Stagelight.h"
-#include "platform/GL_Window.h"
+#include "platform/BatchProcess.h"
 #include "platform/OpenGL.h"
 #include "platform/Platform.h"
-#include "runtime/Demo.h"
-#include "show/ShowLayers.h"
-#include "sync/Sync_ControllerList.h"
+#include "platform/Trace.h"
+#include "show/OfflineShow.h"
 #include "tools/lib/ContentFiles.h"
 #include "tools/lib/PngImage.h"
-#include "tools/lib/SpectrumProbe.h"
 
 using namespace tavoFramework;
 
 namespace {
 
-const double coarseStep = 1.0;   // seconds; the layer caps the music level's step, so it stays stable
-const double settleTime = 1.0;   // seconds drawn at the show's pace before each still
-const double settleStep = 1.0 / 60.0;
-
 PngImage readWindow(int width, int height)
 {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     PngImage image(width, height, 3);
@@ -50,69 +40,59 @@ PngImage readWindow(int width, int height)
     return image;
 }
 
+int usage()
+{
+    std::fprintf(stderr, "usage: render_stills [--fps N] RESOURCES OUTPUT_FOLDER WIDTHxHEIGHT SECONDS...\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    int rate = 60;
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--fps") == 0) {
+        rate = std::atoi(argv[2]);
+        first = 3;
+        if (rate < 1 || rate > 240)
+            return usage();
+    }
     int width = 0, height = 0;
-    if (argc < 5 || std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width < 16 || height < 16) {
-        std::fprintf(stderr, "usage: render_stills RESOURCES OUTPUT_FOLDER WIDTHxHEIGHT SECONDS...\n");
-        return 2;
-    }
+    if (argc - first < 4 || std::sscanf(argv[first + 2], "%dx%d", &width, &height) != 2 || width < 16 || height < 16)
+        return usage();
     std::vector<double> times;
-    for (int i = 4; i < argc; ++i)
-        times.push_back(std::atof(argv[i]));
+    for (int i = first + 3; i < argc; ++i) {
+        char* end = nullptr;
+        times.push_back(std::strtod(argv[i], &end));
+        if (end == argv[i] || *end != '\0' || times.back() < 0)
+            return usage();
+    }
     std::sort(times.begin(), times.end());
-    const std::filesystem::path output = std::filesystem::absolute(argv[2]);
+    const std::filesystem::path output = std::filesystem::absolute(argv[first + 1]);
 
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!platform::setWorkingDirectory(argv[1])) {
-        std::fprintf(stderr, "cannot enter %s\n", argv[1]);
+    platform::drawOffScreen();
+    if (!platform::setWorkingDirectory(argv[first])) {
+        std::fprintf(stderr, "cannot enter %s\n", argv[first]);
         return 1;
     }
-    SpectrumProbe music;
+    Trace::maxLevel = WARNING;
+    Trace::outputMode = TRACE_DEBUGGER;
+
+    OfflineShow show(rate);
+    show.loadMusic();
     std::string error;
-    if (!music.open("data/Veltrin - Say My Tirrel.mp3", error))
-        std::fprintf(stderr, "%s; the stills are drawn without music\n", error.c_str());
-
-    GL_Window window;
-    if (!window.create("stills", width, height, 1.77f, false, demoWindowProcedure)) {
-        std::fprintf(stderr, "no OpenGL window\n");
+    if (!show.open(width, height, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    Demo& demo = Demo::instance();
-    Sync_ControllerList controllers;
-    controllers.loadFile("data\\demosynch.dat");
-    demo.setControllers(&controllers);
-    demo.setTextures(std::make_unique<GL_TextureManager>());
-    buildShowLayers(demo, width, height, false);
-    if (!demo.loadLayers(window.window)) {
-        std::fprintf(stderr, "a layer did not load\n");
-        return 1;
-    }
-    initBlur(width, height);
-
-    double now = 0;
-    auto frame = [&](double seconds, double delta) {
-        demo.drawFrame(static_cast<float>(seconds), static_cast<float>(delta),
-                       music.seconds() > 0 ? music.spectrum(seconds) : nullptr);
-        now = seconds;
-    };
     for (double still : times) {
-        while (now + coarseStep < still - settleTime)
-            frame(now + coarseStep, coarseStep);
-        while (now + settleStep < still)
-            frame(now + settleStep, settleStep);
-        frame(still, settleStep);
+        show.drawAt(still);
         char name[64];
         std::snprintf(name, sizeof name, "still-%08.3f.png", still);
         if (!writeContentFile((output / name).string(), readWindow(width, height).encode()))
             return 1;
-        platform::swapBuffers(window.window);
         std::printf("%s\n", (output / name).c_str());
     }
-    shutdownBlur();
-    window.destroy();
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "gl/GL_TextureManager.h"
 #include "layers/Layer_Stagelight.h"
+#include "runtime/Demo.h"
 #include "sync/Sync_ControllerList.h"
 #include "tests/gl/TestPng.h"
 #include "tests/layers/ShowLayersSupport.h"
@@ -183,6 +184,39 @@ TEST_F(Layer_StagelightPicture, RotateZeroHangsTheFiveLightsStraightDown)
     swing->value = 1;
     const std::vector<std::uint8_t> swinging = draw(0.0f);
     EXPECT_NE(litColumns(swinging, upper), litColumns(swinging, lower));
+}
+
+// The light phase moves with every update, drawn or not, and with a render that had no update
+// (a paused frame) by the latest delta: the rate's sign is flipped to walk it back to a phase
+// already drawn, whose picture must come back exactly.
+TEST_F(Layer_StagelightPicture, ThePhaseMovesWithEveryUpdateAndWithPausedFrames)
+{
+    ASSERT_TRUE(writeFlatPicture("flare1.png", 8, 8, {255, 255, 255}));
+    ASSERT_TRUE(writeFlatPicture("flare2.png", 8, 8, {255, 255, 255}));
+    load();
+    Sync_Controller* rate = controllers.findOrCreate("change stagelight");
+    intensity->value = 1;
+    swing->value = 1;
+    auto render = [&] {
+        glClear(GL_COLOR_BUFFER_BIT);
+        Demo::drawLayer(lights, nullptr);
+        return readPixels(0, 0, width, height);
+    };
+
+    rate->value = 1;
+    const std::vector<std::uint8_t> first = draw(0.0f);  // phase p + 0.1
+
+    // Updated but not drawn: back to p, then forward to p + 0.1 again.
+    rate->value = -1;
+    lights.update(frame(0.1f, nullptr));
+    rate->value = 1;
+    EXPECT_EQ(draw(0.0f), first) << "an update without a render moves the phase as a drawn frame does";
+
+    // Paused frames: rendered without an update, each moves the phase by the latest delta.
+    rate->value = -1;
+    EXPECT_NE(render(), first) << "a paused frame moves the lights on";
+    rate->value = 1;
+    EXPECT_EQ(render(), first);
 }
 
 // A missing or unusable flare picture leaves its quads out: the picture is the one drawn with a

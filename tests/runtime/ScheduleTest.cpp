@@ -327,6 +327,45 @@ TEST_F(Demo_Frame, EvaluationAndUpdateStopWhilePaused)
     EXPECT_FLOAT_EQ(ramp->value, 0.75f) << "nothing to evaluate without a controller list";
 }
 
+TEST_F(Demo_Frame, AdvanceFrameUpdatesLikeADrawnFrameWithoutDrawing)
+{
+    Sync_ControllerList controllers;
+    Sync_Controller* ramp = controllers.findOrCreate("ramp");
+    ramp->addKey(0.0f, 0.0f);
+    ramp->addKey(2.0f, 1.0f);
+    demo.setControllers(&controllers);
+    TestLayer* a = add("A");
+    add("B");
+    ASSERT_TRUE(demo.schedule("B", 64));
+    ASSERT_TRUE(demo.schedule("A", 65));
+    ASSERT_TRUE(demo.schedule("A", 0));
+    const float spectrum[1] = {};
+    demo.setState(DEMO_LOADED);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    ASSERT_TRUE(demo.advanceFrame(1.5f, 0.25f, spectrum));
+    EXPECT_FLOAT_EQ(ramp->value, 0.75f) << "the controllers are evaluated at the frame's time";
+    EXPECT_EQ(log, (EventLog{"update A", "update B", "update A"})) << "slot order, nothing rendered";
+    EXPECT_EQ(readPixel(10, 10), (std::array<std::uint8_t, 4>{255, 255, 255, 255})) << "nothing cleared";
+    const Demo_FrameTime advanced = a->frames->back();
+    ASSERT_TRUE(demo.drawFrame(1.5f, 0.25f, spectrum));
+    const Demo_FrameTime drawn = a->frames->back();
+    EXPECT_EQ(advanced.time, drawn.time);
+    EXPECT_EQ(advanced.delta, drawn.delta);
+    EXPECT_EQ(advanced.remaining, drawn.remaining);
+    EXPECT_EQ(advanced.firstFrame, drawn.firstFrame);
+    EXPECT_EQ(advanced.lastFrame, drawn.lastFrame);
+    EXPECT_EQ(advanced.spectrum, drawn.spectrum);
+
+    demo.setState(DEMO_PAUSED);
+    log.clear();
+    ASSERT_TRUE(demo.advanceFrame(0.5f, 0.25f, spectrum));
+    EXPECT_TRUE(log.empty()) << "no update while paused";
+    EXPECT_FLOAT_EQ(ramp->value, 0.75f) << "no evaluation while paused";
+    EXPECT_FALSE(demo.advanceFrame(2106.0f, 0.25f, spectrum)) << "after the show no entry is active";
+}
+
 TEST_F(Demo_Frame, EveryRenderStartsFromIdentityMatrices)
 {
     TestLayer* messy = add("messy");

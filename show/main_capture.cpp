@@ -1,0 +1,80 @@
+// Entry point of the capture program: renders the show off-screen into an MP4 video with the
+// song's sound. Bad input gives one message on standard error and status 2 with nothing written;
+// a stop by Ctrl+C or SIGTERM finishes the file with the frames drawn and gives status 1.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/BatchProcess.h"
+#include "platform/Platform.h"
+#include "platform/Trace.h"
+#include "platform/VideoEncoder.h"
+#include "show/OfflineShow.h"
+#include "show/ShowCapture.h"
+
+using namespace tavoFramework;
+
+namespace {
+
+constexpr int badInput = 2;
+constexpr int failure = 1;
+
+int refuse(const std::string& why)
+{
+    std::fprintf(stderr, "tavoFrameworkCapture: %s (--help lists the options)\n", why.c_str());
+    return badInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CaptureOptions options;
+    std::string error;
+    if (!parseCaptureOptions(argc, argv, options, error))
+        return refuse(error);
+    if (options.help) {
+        std::fputs(captureUsage, stdout);
+        return 0;
+    }
+    if (!platform::VideoEncoder::checkOutput(options.output, error))
+        return refuse(error);
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(options.resources, ignored))
+        return refuse("the resources folder " + options.resources + " does not exist");
+    // The show opens its files relative to its resources folder; the output stays where it was named.
+    options.output = std::filesystem::absolute(options.output).string();
+    if (!platform::setWorkingDirectory(options.resources.c_str()))
+        return refuse("cannot enter the resources folder " + options.resources);
+
+    Trace::maxLevel = WARNING;
+    Trace::outputMode = TRACE_DEBUGGER;
+    Trace::quitLevel = -1;
+
+    OfflineShow show(options.framesPerSecond);
+    show.loadMusic();
+    if (!resolveCaptureRange(options, show.musicSeconds(), error))
+        return refuse(error);
+
+    platform::catchStopSignals();
+    platform::drawOffScreen();
+    if (!show.open(options.width, options.height, error)) {
+        std::fprintf(stderr, "tavoFrameworkCapture: %s\n", error.c_str());
+        return failure;
+    }
+    const CaptureResult result = captureShow(show, options, false);
+    const double seconds = static_cast<double>(result.framesWritten) / options.framesPerSecond;
+    if (!result.written) {
+        std::fprintf(stderr, "tavoFrameworkCapture: %s; nothing written\n", result.error.c_str());
+        return failure;
+    }
+    if (result.stopped) {
+        std::fprintf(stderr, "tavoFrameworkCapture: stopped; %s holds %lld of %lld frames (%.3f s)\n",
+                     options.output.c_str(), static_cast<long long>(result.framesWritten),
+                     static_cast<long long>(result.framesWanted), seconds);
+        return failure;
+    }
+    std::fprintf(stderr, "tavoFrameworkCapture: %s holds %lld frames (%.3f s)\n", options.output.c_str(),
+                 static_cast<long long>(result.framesWritten), seconds);
+    return 0;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Ctrl+C (SIGINT) or SIGTERM during a capture: it stops after the frame in hand, the file plays
+# with the frames drawn (and the sound as long), says how many it holds, and the status is not 0.
+source "$(dirname "$0")/capture-common.bash"
+
+total=3600  # two minutes at 30 frames per second: far more than are drawn before the signal
+for signal in INT TERM; do
+  video=$work/stopped-$signal.mp4
+  rm -f "$work/stderr"  # so that the wait below reads this run's lines only
+  "$capture" --size 320x180 --fps 30 --from 0 --to 120 "$video" 2>"$work/stderr" &
+  pid=$!
+  for _ in $(seq 300); do
+    grep -qs "^frame 1 of $total" "$work/stderr" && break
+    kill -0 "$pid" 2>/dev/null || fail "the capture ended before its first frame"
+    sleep 0.1
+  done
+  sleep 1
+  kill -s "$signal" "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [[ $status -ne 0 ]] || fail "SIG$signal: status 0"
+  held=$(sed -n "s/.*stopped; .* holds \([0-9]*\) of $total frames.*/\1/p" "$work/stderr")
+  [[ -n "$held" ]] || fail "SIG$signal: no line telling how many frames the file holds"
+  [[ ! -e "$video.partial" ]] || fail "SIG$signal: the temporary file is left"
+  pictures=$(stream_entry "$video" v nb_read_frames) || fail "SIG$signal: the file does not play"
+  [[ $pictures == "$held" ]] || fail "SIG$signal: the file holds $pictures pictures, not $held"
+  ((pictures > 0 && pictures < total)) || fail "SIG$signal: $pictures pictures"
+  expect_near "$(stream_entry "$video" a duration)" "$(awk -v n="$pictures" 'BEGIN { print n / 30 }')" 0.0334 \
+    "SIG$signal: sound length"
+  echo "SIG$signal: stopped with status $status after $pictures pictures"
+done
+echo "PASS"
