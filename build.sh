@@ -12,6 +12,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev libbenchmark-dev libmp3lame-dev lame libpng-dev ffmpeg
   xvfb xauth xdotool x11-utils imagemagick
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

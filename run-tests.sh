@@ -1,7 +1,49 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test, in three stages:
+#   1. the normal build (./build) and its tests;
+#   2. the sanitized build (./build-asan: AddressSanitizer with leak detection, and
+#      UndefinedBehaviorSanitizer) and the same tests on it;
+#   3. the fuzz targets (./build-fuzz, built with clang), each for a short time.
+# Options (see README.md):
+#   --quick            stage 1 only
+#   --no-fuzz          stages 1 and 2
+#   --fuzz-seconds N   how long each fuzz target runs in stage 3 (default 30)
 set -euo pipefail
 cd "$(dirname "$0")"
+
+sanitize=1
+fuzz=1
+fuzz_seconds=30
+while (($#)); do
+  case "$1" in
+    --quick) sanitize=0; fuzz=0 ;;
+    --no-fuzz) fuzz=0 ;;
+    --fuzz-seconds) fuzz_seconds=${2:?--fuzz-seconds needs a number}; shift ;;
+    *) echo "usage: run-tests.sh [--quick | --no-fuzz] [--fuzz-seconds N]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+jobs=$(nproc)
+# Each stage header says how long the run has taken so far.
+stage() { echo "== [$((SECONDS / 60)) min $((SECONDS % 60)) s] $*"; }
+
+stage "Normal build: ./build"
 ./build.sh
-cd build
-ctest --output-on-failure -j"$(nproc)"
+(cd build && ctest --output-on-failure -j"$jobs")
+
+if ((sanitize)); then
+  stage "Sanitized build (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer): ./build-asan"
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON -DTAVO_BUILD_BENCHMARKS=OFF
+  cmake --build build-asan -j"$jobs"
+  (cd build-asan && ctest --output-on-failure -j"$jobs")
+fi
+
+if ((fuzz)); then
+  stage "Fuzz targets, $fuzz_seconds s each: ./build-fuzz"
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_FUZZ=ON -DTAVO_BUILD_TESTS=OFF \
+    -DTAVO_BUILD_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build build-fuzz --target fuzz -j"$jobs"
+  tests/fuzz/run-fuzzers.sh "$fuzz_seconds" build-fuzz
+fi
+stage "All stages passed"

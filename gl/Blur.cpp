@@ -118,8 +118,9 @@ void initBlur(int width, int height)
 {
     const int halfWidth = width / 2;
     const int halfHeight = height / 2;
-    firstBuffer.create(halfWidth, halfHeight, 0);
-    secondBuffer.create(halfWidth, halfHeight, 0);
+    // The passes draw full-screen quads only: no depth is read.
+    firstBuffer.create(halfWidth, halfHeight, 0, GL_FBOTexture::WITHOUT_DEPTH);
+    secondBuffer.create(halfWidth, halfHeight, 0, GL_FBOTexture::WITHOUT_DEPTH);
     blurProgram.create("vomuBlurShader", passVertexSource, blurFragmentSource);
     edgeProgram.create("vomuSmartBlurShader", passVertexSource, edgeFragmentSource);
 

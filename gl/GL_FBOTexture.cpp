@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "gl/RenderSavings.h"
 #include "platform/Trace.h"
 
 namespace tavoFramework {
@@ -68,9 +69,12 @@ void GL_FBOTexture::release()
 }
 
 // Leaves 2D texturing enabled on the active unit and nothing bound.
-void GL_FBOTexture::create(GLint width, GLint height, GLint samples)
+void GL_FBOTexture::create(GLint width, GLint height, GLint samples, Depth depth)
 {
     assert(samples >= 0 && "GL_FBOTexture::create: the sample count is 0 (single-sample) or a count of samples");
+    if (samples == 1 && renderSavings())
+        samples = 0;
+    const bool withDepth = depth == WITH_DEPTH || !renderSavings();
     this->width = width;
     this->height = height;
     format = GL_RGB;
@@ -89,11 +93,13 @@ void GL_FBOTexture::create(GLint width, GLint height, GLint samples)
         // Drawing goes straight into the texture.
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureId, 0);
-        glGenRenderbuffers(1, &depthStencilRenderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthStencilRenderbuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilRenderbuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilRenderbuffer);
+        if (withDepth) {
+            glGenRenderbuffers(1, &depthStencilRenderbuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, depthStencilRenderbuffer);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilRenderbuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilRenderbuffer);
+        }
         resolveFramebuffer = noResolveFramebuffer;
     } else {
         // Drawing goes into multisampled renderbuffers; endFbo resolves them into the texture,
@@ -106,11 +112,13 @@ void GL_FBOTexture::create(GLint width, GLint height, GLint samples)
         glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGB, width, height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRenderbuffer);
-        glGenRenderbuffers(1, &depthStencilRenderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthStencilRenderbuffer);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilRenderbuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilRenderbuffer);
+        if (withDepth) {
+            glGenRenderbuffers(1, &depthStencilRenderbuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, depthStencilRenderbuffer);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilRenderbuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilRenderbuffer);
+        }
     }
 
     const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER);

@@ -6,7 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,144 @@
 namespace tavoFramework {
 
 namespace {
+
 bool imageLibraryStarted = false;  // ilInit runs once per process
 const char* const module = "textureManager";
+std::mutex imageLibrary;           // the decoder keeps one bound image: one decode at a time
+
+// A decoded picture, or why there is none; handed from a prefetch to the loadImageFile that
+// takes it, which then reports the refusal as a decode of its own would.
+struct DecodedImage {
+    bool loaded = false;
+    bool missing = false;  // the file is not there: the caller names it
+    std::string problem;   // why it was refused, when it was there
+    std::unique_ptr<unsigned char[]> pixels;
+    int width = 0, height = 0, bytesPerPixel = 0;
+};
+
+// Prefetches by the file's full path, so a change of working directory finds none.
+std::mutex prefetchTable;
+std::map<std::string, std::future<DecodedImage>> prefetches;
+
+// The path that opens `path` from the working directory of now, whichever it is later.
+std::string fullPath(const char* path)
+{
+    const std::string relative = platform::filePath(path);
+    return !relative.empty() && relative[0] == '/' ? relative : platform::workingDirectory() + "/" + relative;
+}
+
+// Largest image file read, in bytes: a picture of the largest accepted size fits many times over.
+constexpr std::size_t maxImageFileBytes = 64u * 1024u * 1024u;
+
+// The whole file `name` in `bytes`. False when it cannot be opened (`missing` tells whether it is
+// not there at all), cannot be read, or is larger than maxImageFileBytes, with `problem` saying why.
+bool readImageFile(const char* name, std::vector<unsigned char>& bytes, bool& missing, std::string& problem)
+{
+    errno = 0;
+    std::FILE* file = platform::openFile(name, "rb");
+    if (!file) {
+        missing = errno == ENOENT;
+        problem = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+        return false;
+    }
+    unsigned char block[65536];
+    bool tooLarge = false;
+    for (;;) {
+        const std::size_t count = std::fread(block, 1, sizeof block, file);
+        if (bytes.size() + count > maxImageFileBytes) {
+            tooLarge = true;
+            break;
+        }
+        bytes.insert(bytes.end(), block, block + count);
+        if (count < sizeof block)
+            break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (tooLarge) {
+        problem = "it is larger than " + std::to_string(maxImageFileBytes / (1024 * 1024)) + " MB";
+        return false;
+    }
+    if (failed) {
+        problem = std::string("it cannot be read (") + std::strerror(readError) + ")";
+        return false;
+    }
+    return true;
+}
+
+// Decodes a PNG held in memory. The chunks are checked before the decoder sees them, and the
+// decoder works on a buffer of known size whose structure fits it: whatever the bytes, decoding
+// takes bounded time and memory. Writes nothing; a refusal says why in `problem`.
+DecodedImage decodeBytes(const unsigned char* bytes, std::size_t size)
+{
+    DecodedImage decoded;
+    if (!checkPngStructure(bytes, size, decoded.problem))
+        return decoded;
+
+    const std::lock_guard<std::mutex> lock(imageLibrary);
+    if (!imageLibraryStarted) {
+        ilInit();
+        imageLibraryStarted = true;
+    }
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    bool loaded = ilLoadL(IL_PNG, bytes, static_cast<ILuint>(size)) == IL_TRUE;
+
+    // The decoder's answers are outside data: a size that is not positive, or whose byte count
+    // does not fit in memory, is refused like an undecodable file.
+    const ILint imageWidth = loaded ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
+    const ILint imageHeight = loaded ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
+    const ILint imageBytesPerPixel = loaded ? ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) : 0;
+    const ILubyte* data = loaded ? ilGetData() : nullptr;
+    loaded = loaded && data && imageWidth > 0 && imageHeight > 0 && imageBytesPerPixel > 0 &&
+             static_cast<unsigned long long>(imageWidth) * imageHeight * imageBytesPerPixel <=
+                 static_cast<unsigned long long>(std::numeric_limits<int>::max());
+    if (loaded) {
+        const std::size_t byteCount = static_cast<std::size_t>(imageWidth) * imageHeight * imageBytesPerPixel;
+        decoded.pixels.reset(new unsigned char[byteCount]);
+        std::memcpy(decoded.pixels.get(), data, byteCount);
+        decoded.width = imageWidth;
+        decoded.height = imageHeight;
+        decoded.bytesPerPixel = imageBytesPerPixel;
+        decoded.loaded = true;
+    } else {
+        decoded.problem = "its picture data cannot be decoded";
+    }
+
+    // The decoded copy is not needed once the pixels are ours.
+    ilBindImage(0);
+    ilDeleteImages(1, &image);
+    return decoded;
+}
+
+DecodedImage decodeFile(const std::string& filePath)
+{
+    std::vector<unsigned char> bytes;
+    DecodedImage decoded;
+    if (!readImageFile(filePath.c_str(), bytes, decoded.missing, decoded.problem))
+        return decoded;
+    return decodeBytes(bytes.data(), bytes.size());
+}
+
+// Hands a decoded picture to the caller, or names the refused file `name` in one WARNING (a
+// missing file is the caller's to report).
+bool takeImage(DecodedImage decoded, const char* name, unsigned char*& pixels, int& width, int& height,
+               int& bytesPerPixel)
+{
+    if (!decoded.loaded) {
+        if (!decoded.missing)
+            Trace::write(WARNING, module, "%s is not loaded: %s", name, decoded.problem.c_str());
+        return false;
+    }
+    pixels = decoded.pixels.release();
+    width = decoded.width;
+    height = decoded.height;
+    bytesPerPixel = decoded.bytesPerPixel;
+    return true;
+}
+
 }  // namespace
 
 // The manager owns its textures: their GL names go back while a context is current (otherwise
@@ -92,109 +232,44 @@ bool GL_TextureManager::addTexture(const char* name, GL_Texture* texture)
     return false;
 }
 
-namespace {
-
-// Largest image file read, in bytes: a picture of the largest accepted size fits many times over.
-constexpr std::size_t maxImageFileBytes = 64u * 1024u * 1024u;
-
-// The whole file `name` in `bytes`. False when it cannot be opened (`missing` tells whether it is
-// not there at all), cannot be read, or is larger than maxImageFileBytes, with `problem` saying why.
-bool readImageFile(const char* name, std::vector<unsigned char>& bytes, bool& missing, std::string& problem)
-{
-    errno = 0;
-    std::FILE* file = platform::openFile(name, "rb");
-    if (!file) {
-        missing = errno == ENOENT;
-        problem = std::string("it cannot be opened (") + std::strerror(errno) + ")";
-        return false;
-    }
-    unsigned char block[65536];
-    bool tooLarge = false;
-    for (;;) {
-        const std::size_t count = std::fread(block, 1, sizeof block, file);
-        if (bytes.size() + count > maxImageFileBytes) {
-            tooLarge = true;
-            break;
-        }
-        bytes.insert(bytes.end(), block, block + count);
-        if (count < sizeof block)
-            break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (tooLarge) {
-        problem = "it is larger than " + std::to_string(maxImageFileBytes / (1024 * 1024)) + " MB";
-        return false;
-    }
-    if (failed) {
-        problem = std::string("it cannot be read (") + std::strerror(readError) + ")";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel)
 {
-    // A missing file is the caller's to report; any other refusal is reported here, once.
-    std::vector<unsigned char> bytes;
-    bool missing = false;
-    std::string problem;
-    if (!readImageFile(path, bytes, missing, problem)) {
-        if (!missing)
-            Trace::write(WARNING, module, "%s is not loaded: %s", path, problem.c_str());
-        return false;
+    const std::string filePath = fullPath(path);
+    std::future<DecodedImage> prefetched;
+    {
+        const std::lock_guard<std::mutex> lock(prefetchTable);
+        const auto found = prefetches.find(filePath);
+        if (found != prefetches.end()) {
+            prefetched = std::move(found->second);
+            prefetches.erase(found);
+        }
     }
-    return decodeImage(bytes.data(), bytes.size(), path, pixels, width, height, bytesPerPixel);
+    return takeImage(prefetched.valid() ? prefetched.get() : decodeFile(filePath), path, pixels, width, height,
+                     bytesPerPixel);
 }
 
 bool decodeImage(const unsigned char* bytes, std::size_t size, const char* name, unsigned char*& pixels, int& width,
                  int& height, int& bytesPerPixel)
 {
-    // The chunks are checked before the decoder sees them, and the decoder works on a buffer of
-    // known size whose structure fits it: whatever the bytes, decoding takes bounded time and memory.
-    std::string problem;
-    if (!checkPngStructure(bytes, size, problem)) {
-        Trace::write(WARNING, module, "%s is not loaded: %s", name, problem.c_str());
-        return false;
+    return takeImage(decodeBytes(bytes, size), name, pixels, width, height, bytesPerPixel);
+}
+
+void prefetchImageFile(const char* path)
+{
+    const std::string filePath = fullPath(path);
+    const std::lock_guard<std::mutex> lock(prefetchTable);
+    if (prefetches.count(filePath) == 0)
+        prefetches[filePath] = std::async(std::launch::async, decodeFile, filePath);
+}
+
+void dropImagePrefetches()
+{
+    std::map<std::string, std::future<DecodedImage>> left;
+    {
+        const std::lock_guard<std::mutex> lock(prefetchTable);
+        left.swap(prefetches);
     }
-
-    if (!imageLibraryStarted) {
-        ilInit();
-        imageLibraryStarted = true;
-    }
-
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    bool loaded = ilLoadL(IL_PNG, bytes, static_cast<ILuint>(size)) == IL_TRUE;
-
-    // The decoder's answers are outside data: a size that is not positive, or whose byte count
-    // does not fit in memory, is refused like an undecodable file.
-    const ILint imageWidth = loaded ? ilGetInteger(IL_IMAGE_WIDTH) : 0;
-    const ILint imageHeight = loaded ? ilGetInteger(IL_IMAGE_HEIGHT) : 0;
-    const ILint imageBytesPerPixel = loaded ? ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) : 0;
-    const ILubyte* data = loaded ? ilGetData() : nullptr;
-    loaded = loaded && data && imageWidth > 0 && imageHeight > 0 && imageBytesPerPixel > 0 &&
-             static_cast<unsigned long long>(imageWidth) * imageHeight * imageBytesPerPixel <=
-                 static_cast<unsigned long long>(std::numeric_limits<int>::max());
-    if (loaded) {
-        const std::size_t byteCount = static_cast<std::size_t>(imageWidth) * imageHeight * imageBytesPerPixel;
-        pixels = new unsigned char[byteCount];
-        std::memcpy(pixels, data, byteCount);
-        width = imageWidth;
-        height = imageHeight;
-        bytesPerPixel = imageBytesPerPixel;
-    } else {
-        Trace::write(WARNING, module, "%s is not loaded: its picture data cannot be decoded", name);
-    }
-
-    // The decoded copy is not needed once the pixels are ours.
-    ilBindImage(0);
-    ilDeleteImages(1, &image);
-    return loaded;
+    // Each future waits for its decode as it goes.
 }
 
 }  // namespace tavoFramework

@@ -44,12 +44,22 @@ private:
 // returned: silently for a file that is not there (the caller names it), otherwise with one
 // WARNING naming the file and why (unreadable, not a PNG, chunks that do not fit the file or fail
 // their CRC, a picture too large, data that does not decode). Takes bounded time and memory
-// whatever the file holds.
+// whatever the file holds. A file prefetched from the same working directory is not decoded
+// again: its result is taken, and a refusal is named then. Safe to call from any thread (the
+// decoder itself runs one image at a time).
 bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel);
 
 // Decodes a PNG file held in memory (`size` bytes) as loadImageFile decodes the file it reads;
 // `name` names it in the WARNING of a refusal.
 bool decodeImage(const unsigned char* bytes, std::size_t size, const char* name, unsigned char*& pixels, int& width,
                  int& height, int& bytesPerPixel);
+
+// Starts decoding an image file on a worker thread; the next loadImageFile of the same file from
+// the same working directory takes the result (success or failure) instead of decoding it again.
+// A file already being prefetched is not started twice.
+void prefetchImageFile(const char* path);
+
+// Waits for the prefetches nobody took and frees their pictures.
+void dropImagePrefetches();
 
 }  // namespace tavoFramework

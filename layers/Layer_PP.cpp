@@ -2,9 +2,12 @@
 // saturation, contrast), distort through a distortion picture, blur, overlay and fade.
 #include "layers/Layer_PP.h"
 
+#include <string>
+
 #include "gl/Blur.h"
 #include "gl/FboStack.h"
 #include "gl/GL_TextureManager.h"
+#include "gl/RenderSavings.h"
 #include "gl/ScreenQuad.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -23,8 +26,11 @@ const char* const vertexSource =
     "    gl_Position = ftransform();\n"
     "}\n";
 
-// The green lookup takes three arguments: an offset equal in x and y, and a level-of-detail bias.
-const char* const fragmentSource =
+// The fragment source in three parts: the declarations, the lookups and the grading. The post
+// program joins all three; the program for distortions at rest (both at 0) replaces the lookups
+// by the one lookup they all come down to then, t = the texture coordinate, without reading the
+// distortion picture.
+const char* const fragmentDeclarations =
     "uniform sampler2D base_tex;\n"
     "uniform sampler2D distort_tex;\n"
     "uniform float color_r, color_g, color_b;\n"
@@ -40,7 +46,10 @@ const char* const fragmentSource =
     "void main()\n"
     "{\n"
     "    vec3 luminance = vec3(0.2125, 0.7154, 0.0721);\n"
-    "    vec3 avg_luminance = vec3(0.5, 0.5, 0.5);\n"
+    "    vec3 avg_luminance = vec3(0.5, 0.5, 0.5);\n";
+
+// The green lookup takes three arguments: an offset equal in x and y, and a level-of-detail bias.
+const char* const fragmentLookups =
     "    vec2 dist = texture2D(distort_tex, gl_TexCoord[0].xy + vec2(0.0, distort_pixel_anim)).xy * vec2(2.0, 2.0) - vec2(1.0, 1.0);\n"
     "    vec2 t = gl_TexCoord[0].xy + dist * distort_pixel;\n"
     "    vec3 ocol, col;\n"
@@ -48,7 +57,15 @@ const char* const fragmentSource =
     "    col = ocol;\n"
     "    col.r = texture2D(base_tex, t + vec2(col.r / 50.0, sin(col.r * 2.0) / 20.0) * distort).r;\n"
     "    col.g = texture2D(base_tex, t + vec2(col.g / 20.0) * distort, cos(col.g * 2.0) / 50.0).g;\n"
-    "    col.b = texture2D(base_tex, t - vec2(-cos(col.g * 10.0 + t.y * 2.0 + distort) / 2.5 - col.r, -col.b / 20.0) * distort * 2.0).b;\n"
+    "    col.b = texture2D(base_tex, t - vec2(-cos(col.g * 10.0 + t.y * 2.0 + distort) / 2.5 - col.r, -col.b / 20.0) * distort * 2.0).b;\n";
+
+// With both distortions at 0 every offset above is 0 and every lookup reads the capture at the
+// texture coordinate (the capture has no mipmaps, so the green lookup's bias changes nothing).
+const char* const fragmentRestLookup =
+    "    vec2 t = gl_TexCoord[0].xy;\n"
+    "    vec3 col = texture2D(base_tex, t).rgb;\n";
+
+const char* const fragmentGrading =
     "    // image brightness (glow)\n"
     "    col.rgb *= brighten;\n"
     "    col.rgb = clamp(col.rgb, 0.0, 1.0);\n"
@@ -83,21 +100,53 @@ void drawBlendedQuad(GLenum source, GLenum destination, float v)
     glDisable(GL_BLEND);
 }
 
+// An untextured fade quad: multiplying by 1 or adding 0 (the colour clamped to 0..1, as GL
+// clamps it) changes no pixel, and is left out with the render savings on.
+void drawFade(GLenum source, GLenum destination, float v)
+{
+    const bool changesNothing = source == GL_ONE ? v <= 0.0f : v >= 1.0f;
+    if (changesNothing && renderSavings())
+        return;
+    drawBlendedQuad(source, destination, v);
+}
+
 }  // namespace
+
+// The grading uniforms, which both post programs have, in the order they are looked up.
+Layer_PP::Uniforms Layer_PP::findGradingUniforms(GL_Shader& shader)
+{
+    Layer_PP::Uniforms uniforms;
+    uniforms.colorR = shader.uniformLocation("color_r");
+    uniforms.colorG = shader.uniformLocation("color_g");
+    uniforms.colorB = shader.uniformLocation("color_b");
+    uniforms.brighten = shader.uniformLocation("brighten");
+    uniforms.darken = shader.uniformLocation("darken");
+    uniforms.saturation = shader.uniformLocation("saturation");
+    uniforms.contrast = shader.uniformLocation("contrast");
+    uniforms.invert = shader.uniformLocation("invert");
+    return uniforms;
+}
 
 Layer_PP::Layer_PP(int captureWidth, int captureHeight, int sampleCount)
     : captureWidth(captureWidth), captureHeight(captureHeight), sampleCount(sampleCount)
 {
 }
 
+void Layer_PP::prefetch()
+{
+    prefetchImageFile(distortionFile);
+}
+
 bool Layer_PP::load(GL_TextureManager* textures, Sync_ControllerList* controllers)
 {
     scene.create(captureWidth, captureHeight, sampleCount);
-    blurSource.create(blurSize, blurSize, 1);
-    blurTarget.create(blurSize, blurSize, 1);
-    lowPixel.create(lowPixelSize, lowPixelSize, 1);
+    // These three receive full-screen copies and filters only: no depth is read.
+    blurSource.create(blurSize, blurSize, 1, GL_FBOTexture::WITHOUT_DEPTH);
+    blurTarget.create(blurSize, blurSize, 1, GL_FBOTexture::WITHOUT_DEPTH);
+    lowPixel.create(lowPixelSize, lowPixelSize, 1, GL_FBOTexture::WITHOUT_DEPTH);
 
-    postShader.create("postprocessor", vertexSource, fragmentSource);
+    const std::string fragmentSource = std::string(fragmentDeclarations) + fragmentLookups + fragmentGrading;
+    postShader.create("postprocessor", vertexSource, fragmentSource.c_str());
 
     distortion = textures->getRequiredTexture(distortionFile, GL_REPEAT, GL_REPEAT, module);
 
@@ -108,17 +157,16 @@ bool Layer_PP::load(GL_TextureManager* textures, Sync_ControllerList* controller
     glUniform1i(postShader.uniformLocation("distort_tex"), 1);
     glUseProgram(0);
 
-    colorR = postShader.uniformLocation("color_r");
-    colorG = postShader.uniformLocation("color_g");
-    colorB = postShader.uniformLocation("color_b");
-    brighten = postShader.uniformLocation("brighten");
-    darken = postShader.uniformLocation("darken");
-    saturation = postShader.uniformLocation("saturation");
-    contrast = postShader.uniformLocation("contrast");
-    invert = postShader.uniformLocation("invert");
-    distort = postShader.uniformLocation("distort");
-    distortPixel = postShader.uniformLocation("distort_pixel");
-    distortPixelAnim = postShader.uniformLocation("distort_pixel_anim");
+    postUniforms = findGradingUniforms(postShader);
+    postUniforms.distort = postShader.uniformLocation("distort");
+    postUniforms.distortPixel = postShader.uniformLocation("distort_pixel");
+    postUniforms.distortPixelAnim = postShader.uniformLocation("distort_pixel_anim");
+
+    if (renderSavings()) {
+        const std::string restSource = std::string(fragmentDeclarations) + fragmentRestLookup + fragmentGrading;
+        restShader.create("postprocessor at rest", vertexSource, restSource.c_str());
+        restUniforms = findGradingUniforms(restShader);
+    }
 
     blurFactor = controllers->findOrCreate("Postprocessor: blur factor");
     redModulation = controllers->findOrCreate("Postprocessor: red color modulation");
@@ -183,8 +231,11 @@ void Layer_PP::finishCapture()
     if (distortion)
         distortion->bind(GL_TEXTURE1);
     scene.bind(GL_TEXTURE0);
-    glUseProgram(postShader.program);
-    setUniforms();
+    // At rest the distortion lookups all read where the plain lookup does.
+    const bool distortionAtRest = rgbDistortion->value == 0 && pixelDistortion->value == 0;
+    const bool rest = distortionAtRest && renderSavings() && restShader.program != 0;
+    glUseProgram(rest ? restShader.program : postShader.program);
+    setUniforms(rest ? restUniforms : postUniforms);
     drawScreenQuad(false);
     glUseProgram(0);
     if (distortion)
@@ -205,7 +256,7 @@ void Layer_PP::finishCapture()
         drawTextureToFbo(&lowPixel, &scene);
 
     // Darkens the shaded picture towards black, before the additive overlays.
-    drawBlendedQuad(GL_DST_COLOR, GL_ZERO, 1.0f - postFadeout->value);
+    drawFade(GL_DST_COLOR, GL_ZERO, 1.0f - postFadeout->value);
 
     if (baseFadein->value > 0) {
         scene.bind(GL_TEXTURE0);
@@ -219,26 +270,26 @@ void Layer_PP::finishCapture()
     }
 
     // The multiply comes first, so both fades at 1 give white.
-    drawBlendedQuad(GL_DST_COLOR, GL_ZERO, 1.0f - fadeToBlack->value);
-    drawBlendedQuad(GL_ONE, GL_ONE, fadeToWhite->value);
+    drawFade(GL_DST_COLOR, GL_ZERO, 1.0f - fadeToBlack->value);
+    drawFade(GL_ONE, GL_ONE, fadeToWhite->value);
 }
 
 // Values computed in double precision, passed as single floats.
-void Layer_PP::setUniforms()
+void Layer_PP::setUniforms(const Uniforms& u)
 {
     const double saturationValue =
         (1.0 - desaturation->value) * (20.0 * static_cast<double>(saturationBoost->value) + 1.0);
-    glUniform1f(colorR, static_cast<float>(1.0 - redModulation->value));
-    glUniform1f(colorG, static_cast<float>(1.0 - greenModulation->value));
-    glUniform1f(colorB, static_cast<float>(1.0 - blueModulation->value));
-    glUniform1f(brighten, static_cast<float>(10.0 * brightness->value + 1.0));
-    glUniform1f(darken, static_cast<float>(10.0 * darkness->value + 1.0));
-    glUniform1f(saturation, static_cast<float>(saturationValue));
-    glUniform1f(contrast, static_cast<float>(10.0 * contrastBoost->value + 1.0));
-    glUniform1f(invert, invertColors->value);
-    glUniform1f(distort, rgbDistortion->value);
-    glUniform1f(distortPixel, pixelDistortion->value);
-    glUniform1f(distortPixelAnim, pixelDistortionAnim->value);
+    glUniform1f(u.colorR, static_cast<float>(1.0 - redModulation->value));
+    glUniform1f(u.colorG, static_cast<float>(1.0 - greenModulation->value));
+    glUniform1f(u.colorB, static_cast<float>(1.0 - blueModulation->value));
+    glUniform1f(u.brighten, static_cast<float>(10.0 * brightness->value + 1.0));
+    glUniform1f(u.darken, static_cast<float>(10.0 * darkness->value + 1.0));
+    glUniform1f(u.saturation, static_cast<float>(saturationValue));
+    glUniform1f(u.contrast, static_cast<float>(10.0 * contrastBoost->value + 1.0));
+    glUniform1f(u.invert, invertColors->value);
+    glUniform1f(u.distort, rgbDistortion->value);
+    glUniform1f(u.distortPixel, pixelDistortion->value);
+    glUniform1f(u.distortPixelAnim, pixelDistortionAnim->value);
 }
 
 }  // namespace tavoFramework

@@ -21,6 +21,8 @@ public:
     // Makes the framebuffers and the shader and finds the uniforms and the eighteen controllers.
     // True when the capture framebuffer exists. Without the distortion picture nothing is bound at
     // unit 1 (one WARNING names the file) and the layer goes on.
+    // Names its pictures for decoding ahead.
+    void prefetch() override;
     bool load(GL_TextureManager* textures, Sync_ControllerList* controllers) override;
     void update(const Demo_FrameTime& frameTime) override;
 
@@ -35,20 +37,28 @@ public:
 private:
     void beginCapture();
     void finishCapture();
-    void setUniforms();
+    // Locations of the post shader's uniforms in one program, -1 where the program has none.
+    struct Uniforms {
+        GLint colorR = -1, colorG = -1, colorB = -1, brighten = -1, darken = -1, saturation = -1,
+              contrast = -1, invert = -1, distort = -1, distortPixel = -1, distortPixelAnim = -1;
+    };
+    static Uniforms findGradingUniforms(GL_Shader& shader);
+    void setUniforms(const Uniforms& uniforms);
 
     GL_FBOTexture scene;      // the capture, capture size
     GL_FBOTexture lowPixel;   // 64 x 64 copy of the capture
     GL_Texture* distortion = nullptr;  // borrowed from the texture manager; none when missing
     GL_Shader postShader;
+    // The post shader for both distortions at 0: the same pixels without the distortion lookups.
+    // Made only with the render savings on; program 0 otherwise.
+    GL_Shader restShader;
     int phase = 0;            // 0: the next render begins the capture; 1: it finishes it
     int captureWidth;
     int captureHeight;
     int sampleCount;
 
-    // Uniform locations of the post shader, -1 where the lookup failed.
-    GLint colorR = -1, colorG = -1, colorB = -1, brighten = -1, darken = -1, saturation = -1,
-          contrast = -1, invert = -1, distort = -1, distortPixel = -1, distortPixelAnim = -1;
+    Uniforms postUniforms;  // of postShader, -1 where the lookup failed
+    Uniforms restUniforms;  // of restShader, which has no distortion uniforms
 
     // The eighteen controllers, borrowed from the controller list.
     Sync_Controller* blurFactor = nullptr;

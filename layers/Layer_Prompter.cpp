@@ -40,6 +40,13 @@ constexpr float scrollTime = 0.7f;
 
 }  // namespace
 
+void Layer_Prompter::prefetch()
+{
+    prefetchImageFile(dotsFile);
+    prefetchImageFile(lyricsFile);
+    prefetchImageFile(pointFile);
+}
+
 bool Layer_Prompter::load(GL_TextureManager* textures, Sync_ControllerList* controllers)
 {
     if (!readTimeCodes(timeCodeFile))

@@ -26,6 +26,8 @@ public:
 
     // Always true. Without the time-code file (or with an empty one) or without the dots picture
     // the layer draws nothing; each missing file is named in one WARNING.
+    // Names its pictures for decoding ahead.
+    void prefetch() override;
     bool load(GL_TextureManager* textures, Sync_ControllerList* controllers) override;
     void update(const Demo_FrameTime& frameTime) override;
     void render() override;

@@ -3,6 +3,8 @@
 // Its load also holds the start gate of the build that waits for Control before the show.
 #pragma once
 
+#include <vector>
+
 #include "runtime/Layer_Base.h"
 
 namespace tavoFramework {
@@ -15,6 +17,9 @@ public:
     // With `startGate`, load waits (polling every 100 ms, no time-out) until Control is pressed:
     // the build of the show that holds the loading picture until the presenter is ready.
     explicit Layer_Stagelight(bool startGate = false) : startGate(startGate) {}
+
+    // Names its pictures for decoding ahead.
+    void prefetch() override;
 
     // Always true. A missing flare picture is named in one WARNING; the quads of a picture that is
     // missing or has no image are not drawn, so the rest of the show stays visible.
@@ -35,6 +40,21 @@ public:
 
     float level() const { return musicLevel; }
 
+    // The part of a flare picture that can be lit, in texture coordinates (0..1 across the quad,
+    // t = 0 at its top): every texel outside it is black, and so is every filtered lookup. With
+    // `empty` the whole picture is black.
+    struct LitRegion {
+        float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+        bool empty = false;
+        // The picture's lit texels, row by row (row 0 at t = 0): the columns of each row in
+        // increasing order. Empty without a picture (then every texel counts as lit).
+        int width = 0, height = 0;
+        std::vector<std::vector<int>> litColumns;
+    };
+
+    // The lit region of `texture`, from its pixels; the whole quad for none (drawn untextured).
+    static LitRegion findLitRegion(GL_Texture* texture);
+
 private:
     bool startGate;
     GL_Texture* beam = nullptr;  // "flare1.png", borrowed from the texture manager; none when missing
@@ -42,6 +62,8 @@ private:
     Sync_Controller* intensity = nullptr;  // "stagelight"
     Sync_Controller* swing = nullptr;      // "rotate stagelight"
     Sync_Controller* phaseRate = nullptr;  // "change stagelight"
+    LitRegion beamLit;      // of the beam picture, found at load
+    LitRegion glowLit;      // of the glow picture
     float frameDelta = 0;   // seconds, from the latest update
     bool phaseAdvanced = false;  // an update has advanced the light phase since the latest render
     float musicLevel = 0;

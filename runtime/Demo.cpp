@@ -139,12 +139,18 @@ bool Demo::loadLayers(WindowHandle window)
         return true;
     }
 
+    // Worker threads decode the layers' pictures while the loading frames are paced.
+    for (const Demo_LayerEntry& entry : registry)
+        entry.layer->prefetch();
+
     // `progress` only paces the loading frames: 10 or 11 of them before each layer, as float
     // rounding of the progress steps falls.
     float progress = 0.0f;
     for (std::size_t i = 0; i < registry.size(); ++i) {  // a layer's load may register more
-        if (!success)
+        if (!success) {
+            dropImagePrefetches();
             return false;
+        }
         const float target = static_cast<float>(i + 1) / static_cast<float>(registry.size());
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
@@ -162,6 +168,7 @@ bool Demo::loadLayers(WindowHandle window)
         Layer_Base* layer = registry[i].layer.get();
         success = layer->load(textureManager.get(), controllerList);
     }
+    dropImagePrefetches();
     if (success)
         currentState = DEMO_LOADED;
     return success;

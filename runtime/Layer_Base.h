@@ -13,6 +13,11 @@ class Layer_Base {
 public:
     virtual ~Layer_Base() {}
 
+    // Called once for every registered layer before the first loading frame: names the picture
+    // files its load will decode (prefetchImageFile), so that worker threads decode them while the
+    // loading frames are shown. No GL call; the default names none.
+    virtual void prefetch() {}
+
     // Called once, in registration order, with the GL context current and before any frame.
     // Textures and controllers obtained here are borrowed for the whole run. False stops loading.
     virtual bool load(GL_TextureManager* textures, Sync_ControllerList* controllers) = 0;

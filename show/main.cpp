@@ -5,15 +5,12 @@
 // 2 for a bad command line (one line on standard error, nothing opened).
 // TAVO_START_GATE (1 or 0) is the one difference between the two show programs built from this
 // file; TAVO_EDITOR 1 makes the editor program: an editor attached, the launcher windowed at first.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gl/GL_TextureManager.h"
 #include "editor/Sync_Editor.h"
 #include "platform/GL_Window.h"
 #include "platform/Launcher.h"
@@ -24,7 +21,7 @@
 #include "runtime/MusicTrack.h"
 #include "show/CommandLine.h"
 #include "show/ShowEditor.h"
-#include "show/ShowLayers.h"
+#include "show/ShowStartup.h"
 #include "sync/Sync_ControllerList.h"
 
 using namespace tavoFramework;
@@ -36,7 +33,6 @@ GL_Window demoWindow;
 
 constexpr const char* windowTitle = "oru";
 constexpr float pictureAspect = 1.77f;
-constexpr float minimumSoundVersion = 3.75f;
 constexpr int badCommandLine = 2;
 constexpr ShowProgram thisProgram = TAVO_EDITOR ? ShowProgram::Editor : ShowProgram::Show;
 constexpr int endWithMusicGraceMs = 250;  // the device's buffer, heard after the last sound is handed out
@@ -50,54 +46,29 @@ int refuse(const std::string& program, const std::string& why)
     return badCommandLine;
 }
 
-// Reads the show's controllers. The list's reader names a damaged file itself; a file that cannot
-// be opened is named here, with the reason, since the whole show then runs without its keys.
-void loadSyncFile(Sync_ControllerList& controllers)
-{
-    const char* const name = showSyncFile;
-    errno = 0;
-    std::FILE* file = platform::openFile(name, "rb");
-    if (!file) {
-        Trace::write(WARNING, "syncFile",
-                     "unable to load file: %s (%s): expected the show's controllers there; every controller starts at 0",
-                     name, std::strerror(errno));
-        return;
-    }
-    std::fclose(file);
-    controllers.loadFile(name);
-}
-
 // Steps from opening the music to stopping it: everything that needs the demo window's context.
+// The music decodes on a worker thread while the layers load behind the loading picture.
 void playShow(Demo& demo, const LauncherResult& launch)
 {
     // The music track lives until the process ends; without a stream the show runs silent.
     static MusicTrack music;
-    if (sound::version() >= minimumSoundVersion) {
-        sound::selectDriver(1);
-        sound::selectDevice(options.audioDevice);
-        if (sound::init(44100, 32, 0)) {
-            sound::setBufferSize(2000);
-            sound::enableSpectrum(true);
-        }
-    }
-    music.stream = sound::openStream(showMusicFile, sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    std::future<sound::Stream*> opening = startSoundInBackground(options.audioDevice);
+
+    // The controller list lives until the process ends; the texture manager until the main loop's end.
+    Sync_ControllerList* controllers = new Sync_ControllerList;
+    demo.setMusic(&music);
+    prepareShow(demo, controllers, launch.width, launch.height, TAVO_START_GATE != 0);
+    demo.loadLayers(demoWindow.window);
+    warmUpShow(demo);
+    music.stream = opening.get();
     music.loaded = music.stream != nullptr;
     if (options.start >= 0)
         demo.setStartTime(static_cast<float>(options.start));
     if (options.endWithMusic && music.stream)
         demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(music.stream) + endWithMusicGraceMs));
-
-    // The controller list lives until the process ends; the texture manager until the main loop's end.
-    Sync_ControllerList* controllers = new Sync_ControllerList;
-    demo.setMusic(&music);
-    demo.setTextures(std::make_unique<GL_TextureManager>());
-    demo.setControllers(controllers);
-    loadSyncFile(*controllers);
+    // The editor's waveform is read from the music, so it is made once the music is open.
     if (TAVO_EDITOR)
         demo.attachEditor(makeShowEditor(demo, music, windowTitle));
-
-    buildShowLayers(demo, launch.width, launch.height, TAVO_START_GATE != 0);
-    demo.loadLayers(demoWindow.window);
     demo.run(demoWindow.window);
 
     if (music.stream)

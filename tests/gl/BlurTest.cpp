@@ -194,7 +194,7 @@ TEST_F(BlurTest, ShutdownDeletesEveryObjectTheBlurMade)
             count += glIsFramebuffer(name) + glIsRenderbuffer(name) + glIsTexture(name) + glIsProgram(name) + glIsShader(name);
         return count;
     };
-    EXPECT_GE(existing(), 2 + 2 + 2 + 2 + 4);  // framebuffers, renderbuffers, textures, programs, shaders
+    EXPECT_GE(existing(), 2 + 2 + 2 + 4);  // framebuffers, textures, programs, shaders (no depth: no renderbuffer)
     shutdownBlur();
     EXPECT_EQ(existing(), 0);
     shutdownBlur();  // a second shut-down finds nothing left to delete

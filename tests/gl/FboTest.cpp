@@ -6,6 +6,7 @@
 
 #include "gl/FboStack.h"
 #include "gl/GL_FBOTexture.h"
+#include "gl/RenderSavings.h"
 #include "tests/gl/GLState.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/GLTestContext.h"
@@ -81,7 +82,7 @@ TEST(Fbo, MultisampledTextureHoldsNothingNewUntilEndFbo)
 {
     GLTestContext context(64, 64);
     ASSERT_TRUE(context.valid());
-    for (GLint samples : {1, 4}) {
+    for (GLint samples : {2, 4}) {
         SCOPED_TRACE(samples);
         TraceCapture trace;
         GL_FBOTexture fbo;
@@ -101,6 +102,51 @@ TEST(Fbo, MultisampledTextureHoldsNothingNewUntilEndFbo)
         endFbo(&fbo);
         EXPECT_EQ(texel(fbo, 5, 5), blue);
         EXPECT_EQ(boundFramebuffer(), 0u);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        fbo.release();
+    }
+}
+
+// A request for one sample is drawn single-sampled (drivers round a multisampled one sample up to
+// several), and a buffer made without depth has none; with the render savings off both are made
+// as asked: multisampled with a resolve, and with depth.
+TEST(Fbo, OneSampleAndNoDepthFollowTheRenderSavings)
+{
+    GLTestContext context(64, 64);
+    ASSERT_TRUE(context.valid());
+    struct Case {
+        bool savings;
+        GL_FBOTexture::Depth depth;
+        bool resolved;
+        bool depthBuffer;
+    };
+    const Case cases[] = {
+        {true, GL_FBOTexture::WITH_DEPTH, false, true},
+        {true, GL_FBOTexture::WITHOUT_DEPTH, false, false},
+        {false, GL_FBOTexture::WITH_DEPTH, true, true},
+        {false, GL_FBOTexture::WITHOUT_DEPTH, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "savings " << c.savings << ", depth " << (c.depth == GL_FBOTexture::WITH_DEPTH));
+        setRenderSavings(c.savings);
+        TraceCapture trace;
+        GL_FBOTexture fbo;
+        fbo.create(32, 16, 1, c.depth);
+        setRenderSavings(true);
+        EXPECT_EQ(trace.messages(), std::vector<std::string>{"INFO (fboCreator): FBO successfully created (32 * 16)"});
+        EXPECT_EQ(fbo.resolveFramebuffer != GL_FBOTexture::noResolveFramebuffer, c.resolved);
+        EXPECT_EQ(fbo.depthStencilRenderbuffer != 0, c.depthBuffer);
+
+        beginFbo(&fbo);
+        GLint samples = -1;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        GLint depthBits = -1;
+        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        clearTo(0, 1, 0);
+        endFbo(&fbo);
+        EXPECT_EQ(samples > 0, c.resolved);
+        EXPECT_EQ(depthBits > 0, c.depthBuffer);
+        EXPECT_EQ(texel(fbo, 5, 5), green);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         fbo.release();
     }

@@ -263,3 +263,40 @@ TEST_F(TextureManagerTest, DestroyingTheManagerDeletesItsTextures)
 }
 
 }  // namespace
+
+namespace {
+
+// A prefetched picture is decoded ahead and taken by the next loadImageFile, once: the call after
+// it reads the file again (here gone). A prefetch made from another working directory is not
+// taken for a relative name.
+TEST_F(TextureManagerTest, APrefetchedPictureIsTakenOnceFromTheSameFolder)
+{
+    const std::vector<std::uint8_t> pixel = {10, 20, 30};
+    ASSERT_TRUE(writePng(path("ahead.png"), 1, 1, PNG_RGB, 8, pixel));
+    prefetchImageFile(systemName("ahead.png").c_str());
+
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0, bytesPerPixel = 0;
+    ASSERT_TRUE(loadImageFile(systemName("ahead.png").c_str(), pixels, width, height, bytesPerPixel));
+    const std::unique_ptr<unsigned char[]> owned(pixels);
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(height, 1);
+    ASSERT_EQ(bytesPerPixel, 3);
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels, pixels + 3), pixel);
+    std::filesystem::remove(path("ahead.png"));
+    EXPECT_FALSE(loadImageFile(systemName("ahead.png").c_str(), pixels, width, height, bytesPerPixel));
+
+    // Relative names: prefetched in one folder, asked for in another.
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::create_directory(path("a"));
+    std::filesystem::create_directory(path("b"));
+    ASSERT_TRUE(writePng(path("a/same.png"), 1, 1, PNG_RGB, 8, pixel));
+    std::filesystem::current_path(path("a"));
+    prefetchImageFile("same.png");
+    std::filesystem::current_path(path("b"));
+    EXPECT_FALSE(loadImageFile("same.png", pixels, width, height, bytesPerPixel)) << "b holds no same.png";
+    std::filesystem::current_path(previous);
+    dropImagePrefetches();
+}
+
+}  // namespace

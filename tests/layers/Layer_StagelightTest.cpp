@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "gl/GL_MemTexture.h"
 #include "gl/GL_TextureManager.h"
 #include "layers/Layer_Stagelight.h"
 #include "runtime/Demo.h"
@@ -321,4 +322,51 @@ TEST_F(Layer_StagelightPicture, LeavesBlendingAndDepthWritesOffUnitZeroEmptyAndI
         EXPECT_NEAR(projection[11], -1.0f, 1e-6f);
         EXPECT_NEAR(projection[14], -2.0f * 100.0f * 0.1f / 99.9f, 1e-5f);
     }
+}
+
+// The lit part of a flare picture: the texels that are not black, widened by the reach of the
+// linear filter (and a texel for rounding), and across the opposite edge where a lit texel sits
+// on an edge (the pictures repeat).
+TEST(Layer_StagelightLitRegion, CoversTheLitTexelsAndWhatTheFilterReadsOfThem)
+{
+    GLTestContext context(16, 16);
+    ASSERT_TRUE(context.valid());
+    struct Case {
+        const char* name;
+        int left, right, top, bottom;  // lit texels of a 16 x 8 picture; right < left: none lit
+        bool empty;
+        float s0, s1, t0, t1;
+    };
+    const Case cases[] = {
+        {"inside", 4, 9, 2, 5, false, 2.5f / 16, 11.5f / 16, 0.5f / 8, 7.5f / 8},
+        {"one texel", 8, 8, 4, 4, false, 6.5f / 16, 10.5f / 16, 2.5f / 8, 6.5f / 8},
+        {"left edge", 0, 3, 2, 3, false, 0.0f, 1.0f, 0.5f / 8, 5.5f / 8},
+        {"right and bottom edges", 12, 15, 6, 7, false, 0.0f, 1.0f, 0.0f, 1.0f},
+        {"black", 1, 0, 1, 0, true, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> pixels(16 * 8 * 3, 0);
+        for (int row = c.top; row <= c.bottom; ++row)
+            for (int column = c.left; column <= c.right; ++column)
+                pixels[(row * 16 + column) * 3 + (column % 3)] = 1;  // any one channel lights it
+        GL_MemTexture texture;
+        texture.upload(pixels.data(), 16, 8, GL_RGB, GL_REPEAT, GL_REPEAT);
+        const Layer_Stagelight::LitRegion region = Layer_Stagelight::findLitRegion(&texture);
+        texture.release();
+        EXPECT_EQ(region.empty, c.empty);
+        if (c.empty)
+            continue;
+        EXPECT_FLOAT_EQ(region.s0, c.s0);
+        EXPECT_FLOAT_EQ(region.s1, c.s1);
+        EXPECT_FLOAT_EQ(region.t0, c.t0);
+        EXPECT_FLOAT_EQ(region.t1, c.t1);
+    }
+    // Without a picture the quad is drawn untextured, all of it.
+    const Layer_Stagelight::LitRegion none = Layer_Stagelight::findLitRegion(nullptr);
+    EXPECT_FALSE(none.empty);
+    EXPECT_EQ(none.s0, 0.0f);
+    EXPECT_EQ(none.s1, 1.0f);
+    EXPECT_EQ(none.t0, 0.0f);
+    EXPECT_EQ(none.t1, 1.0f);
 }

@@ -246,7 +246,10 @@ protected:
         ASSERT_TRUE(context.valid());
         testing::internal::CaptureStderr();  // the registry's debugger lines
     }
-    void TearDown() override { testing::internal::GetCapturedStderr(); }
+    void TearDown() override
+    {
+        testing::internal::GetCapturedStderr();
+    }
 };
 
 TEST_F(Demo_Frame, SlotOrderAndTwoOrdersOfOneLayer)

@@ -1,5 +1,7 @@
 // Every test program runs headless unless its environment says otherwise: SDL's offscreen video
 // driver (EGL on Mesa) and its dummy audio driver. Set before main, so before any test starts SDL.
+// In the sanitized build the sanitizers' options are the program's own defaults (the environment's
+// ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still add to them).
 #include <cstdlib>
 
 namespace {
@@ -13,3 +15,9 @@ struct HeadlessDefaults {
 } headlessDefaults;
 
 }  // namespace
+
+#ifdef TAVO_ASAN_OPTIONS
+extern "C" const char* __asan_default_options() { return TAVO_ASAN_OPTIONS; }
+extern "C" const char* __lsan_default_options() { return TAVO_LSAN_OPTIONS; }
+extern "C" const char* __ubsan_default_options() { return TAVO_UBSAN_OPTIONS; }
+#endif

@@ -1,0 +1,83 @@
+// The show's start-up between its window and its main loop.
+#include "show/ShowStartup.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "gl/GL_TextureManager.h"
+#include "platform/OpenGL.h"
+#include "platform/Platform.h"
+#include "platform/Trace.h"
+#include "runtime/Demo.h"
+#include "show/ShowLayers.h"
+#include "sync/Sync_ControllerList.h"
+
+namespace tavoFramework {
+
+namespace {
+constexpr float minimumSoundVersion = 3.75f;
+const char* const musicFile = "data\\Veltrin - Say My Tirrel.mp3";
+}  // namespace
+
+namespace {
+
+void startSound(const std::string& audioDevice)
+{
+    if (sound::version() >= minimumSoundVersion) {
+        sound::selectDriver(1);
+        sound::selectDevice(audioDevice);
+        if (sound::init(44100, 32, 0)) {
+            sound::setBufferSize(2000);
+            sound::enableSpectrum(true);
+        }
+    }
+}
+
+// Reads the show's controllers. The list's reader names a damaged file itself; a file that cannot
+// be opened is named here, with the reason, since the whole show then runs without its keys.
+void loadSyncFile(Sync_ControllerList& controllers)
+{
+    const char* const name = "data\\demosynch.dat";
+    errno = 0;
+    std::FILE* file = platform::openFile(name, "rb");
+    if (!file) {
+        Trace::write(WARNING, "syncFile",
+                     "unable to load file: %s (%s): expected the show's controllers there; every controller starts at 0",
+                     name, std::strerror(errno));
+        return;
+    }
+    std::fclose(file);
+    controllers.loadFile(name);
+}
+
+}  // namespace
+
+std::future<sound::Stream*> startSoundInBackground(const std::string& audioDevice)
+{
+    return std::async(std::launch::async, [audioDevice] {
+        startSound(audioDevice);
+        return sound::openStream(musicFile, sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    });
+}
+
+void prepareShow(Demo& demo, Sync_ControllerList* controllers, int width, int height, bool startGate)
+{
+    demo.setTextures(std::make_unique<GL_TextureManager>());
+    demo.setControllers(controllers);
+    loadSyncFile(*controllers);
+    buildShowLayers(demo, width, height, startGate);
+}
+
+void warmUpShow(Demo& demo)
+{
+    if (demo.state() != DEMO_LOADED)
+        return;
+    demo.drawFrame(static_cast<float>(static_cast<double>(demo.showStart()) / 1000.0), 0.0f, nullptr);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glFinish();
+}
+
+}  // namespace tavoFramework
