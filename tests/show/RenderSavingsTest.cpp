@@ -100,9 +100,11 @@ TEST(RenderSavings, TheShowDrawsTheSamePixelsWithAndWithout)
             SCOPED_TRACE(time);
             const std::vector<float> spectrum = spectrumAt(static_cast<int>(frame));
 
-            // The light phase is the program's own and advances with each render by its delta:
+            // The light phase is the program's own and advances with each update by its delta:
             // the saving frame advances it, the plain frame draws at the same phase with delta 0,
-            // its lights' level brought to the same value by an update of its own beforehand.
+            // its lights' level brought to the same value by an update of its own beforehand,
+            // made with the phase rate at 0 so that it leaves the phase where it is (drawFrame
+            // evaluates the rate again).
             setRenderSavings(true);
             saving.demo.drawFrame(time, frameDelta, spectrum.data());
             const std::vector<std::uint8_t> saved = tavoTest::readPixels(0, 0, width, height);
@@ -112,6 +114,7 @@ TEST(RenderSavings, TheShowDrawsTheSamePixelsWithAndWithout)
             lightsTime.time = time;
             lightsTime.delta = frameDelta;
             lightsTime.spectrum = spectrum.data();
+            controllers.findOrCreate("change stagelight")->value = 0.0f;
             plainLights->update(lightsTime);
             plain.demo.drawFrame(time, 0.0f, spectrum.data());
             const std::vector<std::uint8_t> drawn = tavoTest::readPixels(0, 0, width, height);
