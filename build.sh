@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the show needs (only those missing), then configures and builds
-# it into ./build. Used by run-show.sh and run-tests.sh; safe to run again at any time.
+# it into ./build. Used by run-tests.sh; run-show.sh uses only the first step (--packages-only)
+# and builds the show's programs itself. Safe to run again at any time.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,6 +27,8 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+[[ "${1:-}" == --packages-only ]] && exit 0
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

@@ -356,8 +356,9 @@ void Layer_Prompter::render()
     glPopMatrix();
 }
 
-// Four bands of the strip, in strip units (the picture's pixels): a fade-in above the line, the
-// line itself, a darkening edge, and the start of the next line at 0.3 of the opacity.
+// Five bands of the strip, in strip units (the picture's pixels): a fade-in above the line, the
+// line itself, a darkening edge, the whole next line at 0.3 of the opacity (its letters reach
+// row 80, 39.77 + 40), and a short fade-out below it, so neither line is cut off.
 void Layer_Prompter::drawStrip(float opacity)
 {
     struct Band {
@@ -368,7 +369,8 @@ void Layer_Prompter::drawStrip(float opacity)
         {-3, 7, {1, 1, 1, 0}, {1, 1, 1, opacity}},
         {7, 40, {1, 1, 1, opacity}, {1, 1, 1, opacity}},
         {40, 45, {1, 1, 1, opacity}, {0.4f, 0.4f, 0.4f, 0.3f * opacity}},
-        {45, 70, {1, 1, 1, 0.3f * opacity}, {1, 1, 1, 0}},
+        {45, 80, {1, 1, 1, 0.3f * opacity}, {1, 1, 1, 0.3f * opacity}},
+        {80, 85, {1, 1, 1, 0.3f * opacity}, {1, 1, 1, 0}},
     };
     glBegin(GL_QUADS);
     for (const Band& band : bands) {

@@ -2,6 +2,11 @@
 // platform's message loop. The result logic lives in LauncherState.
 #include "platform/Launcher.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <imgui.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
@@ -14,7 +19,11 @@ namespace tavoFramework {
 
 namespace {
 
-constexpr int launcherSize = 200;  // client width and height, pixels
+// Client size, pixels: wider than the controls need, so that the title shows whole.
+constexpr int launcherWidth = 320;
+constexpr int launcherHeight = 200;
+constexpr int controlLeft = 10;
+constexpr int controlWidth = launcherWidth - 2 * controlLeft;
 constexpr float fontPixels = 16.0f;
 const char* const fallbackFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -30,6 +39,10 @@ LRESULT launcherProcedure(WindowHandle window, UINT message, WPARAM wParam, LPAR
         // The window stays open; the loop ends on the quit message and then releases it.
         state.apply(LauncherState::Action::Escape);
         platform::postQuitMessage(0);
+    } else if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        // Enter presses the default button, "launch", as in any dialog.
+        state.apply(LauncherState::Action::Launch);
+        platform::postMessage(window, WM_CLOSE, 0, 0);
     }
     return platform::defaultWindowProcedure(window, message, wParam, lParam);
 }
@@ -85,14 +98,14 @@ void drawFrame(WindowHandle window)
     ImGui::Begin("launcher", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
-    ImGui::SetCursorPos(ImVec2(10, 150));
+    ImGui::SetCursorPos(ImVec2(controlLeft, 150));
     ImGui::Checkbox("fullscreen", &state.fullscreen);
-    ImGui::SetCursorPos(ImVec2(10, 25));
-    const bool launch = ImGui::Button("launch", ImVec2(175, 25));
-    ImGui::SetCursorPos(ImVec2(10, 60));
-    const bool exit = ImGui::Button("exit", ImVec2(175, 25));
-    ImGui::SetCursorPos(ImVec2(10, 95));
-    ImGui::SetNextItemWidth(175);
+    ImGui::SetCursorPos(ImVec2(controlLeft, 25));
+    const bool launch = ImGui::Button("launch", ImVec2(controlWidth, 25));
+    ImGui::SetCursorPos(ImVec2(controlLeft, 60));
+    const bool exit = ImGui::Button("exit", ImVec2(controlWidth, 25));
+    ImGui::SetCursorPos(ImVec2(controlLeft, 95));
+    ImGui::SetNextItemWidth(controlWidth);
     ImGui::Combo("##resolution", &state.selection, resolutionText, nullptr, LauncherState::resolutionCount,
                  LauncherState::resolutionCount);
     ImGui::End();
@@ -114,22 +127,61 @@ void drawFrame(WindowHandle window)
     }
 }
 
+std::string memoryFile(const char* memory)
+{
+    return LauncherState::memoryFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), memory);
+}
+
+// The controls start from the last choice; a missing or damaged memory leaves the defaults.
+void recallChoice(const char* memory)
+{
+    const std::string file = memoryFile(memory);
+    std::ifstream in(file);
+    if (file.empty() || !in)
+        return;
+    std::ostringstream text;
+    text << in.rdbuf();
+    state.recall(text.str());
+}
+
+void rememberChoice(const LauncherResult& launched, const char* memory)
+{
+    const std::string file = memoryFile(memory);
+    if (file.empty())
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+    const std::string text = LauncherState::memory(launched);
+    if (!platform::replaceFile(file.c_str(), text.data(), text.size()))
+        platform::debugPrintf("launcher: cannot remember the choice in %s\n", file.c_str());
+}
+
 }  // namespace
 
-LauncherResult Launcher::show(bool fullscreen)
+LauncherResult Launcher::remembered(bool fullscreen, const char* memory)
 {
     state = LauncherState();
     state.fullscreen = fullscreen;
+    recallChoice(memory);
+    state.apply(LauncherState::Action::Launch);
+    return state.result();
+}
+
+LauncherResult Launcher::show(bool fullscreen, const char* memory)
+{
+    state = LauncherState();
+    state.fullscreen = fullscreen;
+    recallChoice(memory);
     if (!platform::startVideo()) {
         platform::debugPrintf("launcher: no display: %s\n", SDL_GetError());
         return state.result();
     }
-    const int x = platform::screenWidth() / 2 - launcherSize / 2;
-    const int y = platform::screenHeight() / 2 - launcherSize / 2;
+    const int x = platform::screenWidth() / 2 - launcherWidth / 2;
+    const int y = platform::screenHeight() / 2 - launcherHeight / 2;
 
     SDL_GL_ResetAttributes();
     const WindowHandle window =
-        platform::createWindow("tavoSu", "lumafest 2011 - tirrel 20", x, y, launcherSize, launcherSize,
+        platform::createWindow("tavoSu", "lumafest 2011 - tirrel 20", x, y, launcherWidth, launcherHeight,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR, launcherProcedure);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window->sdl) : nullptr;
     if (!context) {
@@ -178,6 +230,8 @@ LauncherResult Launcher::show(bool fullscreen)
     SDL_GL_MakeCurrent(window->sdl, nullptr);
     SDL_GL_DeleteContext(context);
     platform::releaseWindow(window);
+    if (!state.result().cancelled)
+        rememberChoice(state.result(), memory);
     return state.result();
 }
 

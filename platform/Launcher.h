@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/LauncherResult.h"
+#include "platform/LauncherState.h"
 
 namespace tavoFramework {
 
@@ -11,8 +12,15 @@ public:
     // Opens the launcher centred on the primary screen and runs its message loop until "launch",
     // "exit", Escape, the close box or a quit request (platform::quitRequested) ends it;
     // everything it opened is released before it returns. The quit message that ends it is
-    // consumed here. Without a display: cancelled. `fullscreen` is the check box's first state.
-    static LauncherResult show(bool fullscreen = true);
+    // consumed here. Without a display: cancelled. Enter launches, like "launch". The controls
+    // start from the last choice launched by this program, remembered in the user's configuration
+    // folder under the name `memory` (LauncherState::memoryFile); a launch remembers its own.
+    // Without a memory the controls start at 1680x1050 and `fullscreen` for the check box.
+    static LauncherResult show(bool fullscreen = true, const char* memory = LauncherState::showMemory);
+
+    // The last launched choice, or the launcher's first state (1680x1050, `fullscreen`) without
+    // one; never cancelled. For starts that skip the launcher.
+    static LauncherResult remembered(bool fullscreen = true, const char* memory = LauncherState::showMemory);
 };
 
 }  // namespace tavoFramework

@@ -2,6 +2,8 @@
 // the window draws the controls from this state and reports each action to it.
 #pragma once
 
+#include <string>
+
 #include "platform/LauncherResult.h"
 
 namespace tavoFramework {
@@ -24,6 +26,20 @@ public:
     void apply(Action action);
 
     const LauncherResult& result() const { return current; }
+
+    // The last choice, remembered between runs as a small text file ("resolution WxH" and
+    // "fullscreen 0|1" lines). recall sets the controls from such a text and returns true; a text
+    // that is damaged in any way (an unknown line, a size not in the list) changes nothing and
+    // returns false. memory is the text of a launched result.
+    bool recall(const std::string& text);
+    static std::string memory(const LauncherResult& launched);
+
+    // Where the memory named `name` lives: $XDG_CONFIG_HOME/tavoFramework/NAME, or, when that is
+    // unset, empty or relative, $HOME/.config/tavoFramework/NAME; empty when neither is usable.
+    // The show programs keep theirs in showMemory, the editor program in editorMemory.
+    static constexpr const char* showMemory = "launcher.conf";
+    static constexpr const char* editorMemory = "editor-launcher.conf";
+    static std::string memoryFile(const char* xdgConfigHome, const char* home, const char* name = showMemory);
 
     bool fullscreen = true;  // the "fullscreen" check box
     int selection = 4;       // index into resolutions, -1 for none; "1680x1050 (16:10)" at first

@@ -58,6 +58,7 @@ struct Module {
     bool audioStarted = false;     // SDL's audio subsystem started by init
     SDL_AudioDeviceID device = 0;  // 0: no device; streams play on the wall clock
     int driver = 1;
+    std::string deviceName;  // chosen by name; empty: by driver number
     int bufferFrames = DEFAULT_BUFFER_FRAMES;
     bool paused = false;
     bool analysis = false;
@@ -223,6 +224,8 @@ void warnSilent()
 
 const char* deviceName(int driver)
 {
+    if (!module.deviceName.empty())
+        return module.deviceName.c_str();
     const int index = driver - 2;
     return index >= 0 && index < SDL_GetNumAudioDevices(0) ? SDL_GetAudioDeviceName(index, 0) : nullptr;
 }
@@ -469,6 +472,36 @@ void stop(Stream* stream)
     }
     if (module.device)
         SDL_PauseAudioDevice(module.device, heard() ? 0 : 1);
+}
+
+std::vector<std::string> outputDevices()
+{
+    std::vector<std::string> names;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return names;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i)
+        if (const char* name = SDL_GetAudioDeviceName(i, 0))
+            names.push_back(name);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+void selectDevice(const std::string& name)
+{
+    module.deviceName = name;
+}
+
+int lastSound(Stream* stream)
+{
+    if (!stream)
+        return 0;
+    constexpr int threshold = 33;  // -60 dBFS of 16-bit samples
+    std::size_t last = stream->samples.size();
+    while (last > 0 && std::abs(static_cast<int>(stream->samples[last - 1])) <= threshold)
+        --last;
+    const std::int64_t frames = static_cast<std::int64_t>((last + 1) / 2);
+    return static_cast<int>((frames * 1000 + SAMPLE_RATE - 1) / SAMPLE_RATE);
 }
 
 }  // namespace sound

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tavoFramework {
@@ -103,6 +104,20 @@ std::vector<std::uint32_t> envelope(const Stream* stream, unsigned unitsPerSecon
 // Stops playback; the stream keeps the position heard last and plays on from there when played
 // again. No effect on none.
 void stop(Stream* stream);
+
+// ---- Choosing the device and the end of the music ----------------------------------------------
+
+// The names of the output devices SDL lists, in its order (starts SDL's audio for the question);
+// empty when there are none or no audio at all.
+std::vector<std::string> outputDevices();
+
+// Chooses the output device for the next init by one of outputDevices()' names; empty (the start)
+// means the system's default device. A name takes the place of selectDriver's choice.
+void selectDevice(const std::string& name);
+
+// Milliseconds from the start of the stream to the end of its last audible sound (a sample above
+// -60 dBFS), rounded up; 0 for none or a silent stream.
+int lastSound(Stream* stream);
 
 }  // namespace sound
 }  // namespace tavoFramework

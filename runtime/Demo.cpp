@@ -256,9 +256,11 @@ void Demo::startMusic()
     }
     // Show time counts from this moment.
     showClock.tick(true);
-    showClock.accumulated = 0.0f;
+    // A start time is playback already done, as an editor's seek would set it; the music plays on
+    // show time, so it starts where the show does.
+    showClock.accumulated = startSeconds > showClock.offset ? startSeconds - showClock.offset : 0.0f;
     if (musicTrack && musicTrack->stream)
-        sound::setPosition(musicTrack->stream, 0);
+        sound::setPosition(musicTrack->stream, static_cast<int>(showClock.showTimeMs()));
 }
 
 void Demo::showLatency(std::uint32_t timeMs)
@@ -297,7 +299,7 @@ void Demo::run(WindowHandle window)
 
     bool started = false;
     while (currentState != DEMO_QUIT) {
-        if (showClock.showTimeMs() > showEndMs)
+        if (showClock.showTimeMs() > std::min(showEndMs, endLimitMs))
             break;
 
         // One message per pass; a pass that takes one draws nothing and does not tick.
@@ -319,8 +321,8 @@ void Demo::run(WindowHandle window)
             started = true;
         }
         showClock.tick(currentState == DEMO_PLAYING);
-        if (currentState == DEMO_PLAYING && stream)  // the music keeps to the clock: it started at accumulated 0
-            sound::followClock(stream, static_cast<int>(static_cast<double>(showClock.accumulated) * 1000.0));
+        if (currentState == DEMO_PLAYING && stream)  // the music keeps to the clock: it started at the offset
+            sound::followClock(stream, static_cast<int>(static_cast<double>(showClock.offset + showClock.accumulated) * 1000.0));
         const std::uint32_t timeMs = showClock.showTimeMs();
         if (currentState == DEMO_PLAYING && controllerList && keyHeldOrPressed(VK_RETURN))
             showLatency(timeMs);

@@ -63,6 +63,13 @@ public:
     // its shutdown, then deletes it. Owned; null detaches (deleting the one attached).
     void attachEditor(std::unique_ptr<Sync_EditorHooks> editor);
 
+    // Where run begins and ends, for rehearsals and unattended shows: show time starts at
+    // `seconds` (the music seeks there with it) instead of the schedule's start, as if that much
+    // had been played (the clock's offset stays the schedule's start); the loop ends once show time
+    // passes `endMs` when that comes before the schedule's end. Given before run.
+    void setStartTime(float seconds) { startSeconds = seconds; }
+    void setEndTime(std::uint32_t endMs) { endLimitMs = endMs; }
+
     // ---- What an attached editor (and tools) use of the runtime -----------------------------------
 
     // The show clock: show time is offset + accumulated; a seek sets accumulated.
@@ -171,6 +178,8 @@ private:
     std::unique_ptr<Sync_EditorHooks> editor;          // none in this show
     WindowHandle demoWindow = nullptr;                 // stored by run
     LoadingScreen loading;
+    float startSeconds = -1;               // below 0: the schedule's start
+    std::uint32_t endLimitMs = 0xFFFFFFFFu;  // none: the schedule's end
 };
 
 // The demo window procedure handed to GL_Window::create: Demo::instance().handleWindowMessage.

@@ -7,6 +7,28 @@
 
 namespace tavoFramework {
 
+namespace {
+
+constexpr float graphTop = 0.25f;       // y of a zero frame time, screen heights from the top
+constexpr float graphScale = 4.0f;      // screen heights per second of frame time
+constexpr float graphBottom = 0.99f;    // where longer frames are held, just inside the picture
+
+}  // namespace
+
+void Demo_FrameTimeOverlay::drawSamples(std::uint32_t from, std::uint32_t to, float red, float green, float blue) const
+{
+    glBegin(GL_LINE_STRIP);
+    for (std::uint32_t i = from; i < to; ++i) {
+        const float y = graphTop + graphScale * history[i];
+        if (y > graphBottom)
+            glColor3f(1.0f, 0.0f, 1.0f);
+        else
+            glColor3f(red, green, blue);
+        glVertex2f(static_cast<float>(i) / 1000.0f, y > graphBottom ? graphBottom : y);
+    }
+    glEnd();
+}
+
 void Demo_FrameTimeOverlay::draw(float delta, WindowHandle window)
 {
     history[nextIndex] = delta;
@@ -35,17 +57,11 @@ void Demo_FrameTimeOverlay::draw(float delta, WindowHandle window)
     glEnd();
     glDisable(GL_BLEND);
 
-    // The samples since the last wrap in red, the older ones in olive; 4 screen heights per second.
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glBegin(GL_LINE_STRIP);
-    for (std::uint32_t i = 0; i < nextIndex; ++i)
-        glVertex2f(static_cast<float>(i) / 1000.0f, 0.25f + 4.0f * history[i]);
-    glEnd();
-    glColor3f(0.5f, 0.5f, 0.0f);
-    glBegin(GL_LINE_STRIP);
-    for (std::uint32_t i = nextIndex; i < HISTORY_SIZE; ++i)
-        glVertex2f(static_cast<float>(i) / 1000.0f, 0.25f + 4.0f * history[i]);
-    glEnd();
+    // The samples since the last wrap in red, the older ones in olive; 4 screen heights per second
+    // below a quarter of the height. A frame too long for the picture is held at its bottom edge
+    // in magenta, so a slow machine shows a full graph instead of lines running off the picture.
+    drawSamples(0, nextIndex, 1.0f, 0.0f, 0.0f);
+    drawSamples(nextIndex, HISTORY_SIZE, 0.5f, 0.5f, 0.0f);
 
     glColor3f(1.0f, 1.0f, 1.0f);
     ++fps.frames;

@@ -16,7 +16,8 @@ public:
     };
 
     // Records `delta` (seconds since the previous frame), darkens the left quarter of the picture,
-    // draws the frame-time graph over it and shows the frames per second in the title of `window`.
+    // draws the frame-time graph over it (frames longer than 0.185 s held at the picture's bottom,
+    // in magenta) and shows the frames per second in the title of `window`.
     // Depth test and the current program are left as they are.
     void draw(float delta, WindowHandle window);
 
@@ -30,6 +31,10 @@ public:
     std::uint32_t framesPerSecond() const { return fps.lastValue; }
 
 private:
+    // One stroke through samples [from, to) in the given colour; samples beyond the picture are
+    // held at its bottom and drawn in magenta.
+    void drawSamples(std::uint32_t from, std::uint32_t to, float red, float green, float blue) const;
+
     float history[HISTORY_SIZE] = {};  // seconds
     std::uint32_t nextIndex = 0;
     struct FpsCounter {

@@ -13,52 +13,12 @@
 #include "platform/Sound.h"
 #include "platform/BatchProcess.h"
 #include "platform/VideoEncoder.h"
+#include "show/CommandLine.h"
 #include "show/OfflineShow.h"
 
 namespace tavoFramework {
 
-const char* const captureUsage =
-    "usage: tavoFrameworkCapture [options] OUTPUT.mp4\n"
-    "Renders the show off-screen into an MP4 video (H.264 and AAC) with the song's sound.\n"
-    "Run from the repository root, like the show.\n"
-    "  --size WxH        picture size in pixels, even numbers from 64x64 to 7680x4320 (1280x720)\n"
-    "  --fps N           frames per second, 1 to 240 (60)\n"
-    "  --from SECONDS    show time of the first frame, on the frame grid k / fps (0)\n"
-    "  --to SECONDS      show time where the video ends, at most 2105 (the end of the music,\n"
-    "                    rounded up to a whole second)\n"
-    "  --quality N       the H.264 encoder's constant quality, 1 (best) to 51 (20)\n"
-    "  --resources DIR   the show's resources folder (resources)\n"
-    "  --help            this text\n";
-
 namespace {
-
-bool parseNumber(const char* text, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0' && std::isfinite(value);
-}
-
-bool parseInteger(const char* text, int& value)
-{
-    char* end = nullptr;
-    const long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || parsed < -1000000 || parsed > 1000000)
-        return false;
-    value = static_cast<int>(parsed);
-    return true;
-}
-
-bool parseSize(const std::string& text, int& width, int& height)
-{
-    const std::size_t x = text.find('x');
-    if (x == std::string::npos || x == 0 || x + 1 == text.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (i != x && (text[i] < '0' || text[i] > '9'))
-            return false;
-    return parseInteger(text.substr(0, x).c_str(), width) && parseInteger(text.substr(x + 1).c_str(), height);
-}
 
 // Progress on standard error: redrawn on one line on a terminal, otherwise a line every few seconds.
 class Progress {
@@ -158,98 +118,18 @@ private:
 
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options, std::string& error)
 {
-    bool toGiven = false;
-    bool qualityGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help") {
-            options.help = true;
-            return true;
-        }
-        if (argument.size() > 1 && argument[0] == '-') {
-            const bool takesValue = argument == "--size" || argument == "--fps" || argument == "--from" ||
-                                    argument == "--to" || argument == "--quality" || argument == "--resources";
-            if (!takesValue) {
-                error = "unknown option " + argument;
-                return false;
-            }
-            if (i + 1 >= argc) {
-                error = argument + " needs a value";
-                return false;
-            }
-            const char* value = argv[++i];
-            bool good = true;
-            if (argument == "--size")
-                good = parseSize(value, options.width, options.height);
-            else if (argument == "--fps")
-                good = parseInteger(value, options.framesPerSecond);
-            else if (argument == "--from")
-                good = parseNumber(value, options.from);
-            else if (argument == "--to")
-                good = toGiven = parseNumber(value, options.to);
-            else if (argument == "--quality")
-                good = qualityGiven = parseInteger(value, options.quality);
-            else
-                options.resources = value;
-            if (!good) {
-                error = std::string("malformed value of ") + argument + ": " + value;
-                return false;
-            }
-            continue;
-        }
-        if (!options.output.empty()) {
-            error = "one output file only (" + options.output + " and " + argument + ")";
-            return false;
-        }
-        options.output = argument;
-    }
-
-    char text[160];
-    if (options.width < CaptureOptions::MIN_WIDTH || options.height < CaptureOptions::MIN_HEIGHT ||
-        options.width > CaptureOptions::MAX_WIDTH || options.height > CaptureOptions::MAX_HEIGHT) {
-        std::snprintf(text, sizeof text, "the size %dx%d is outside %dx%d to %dx%d", options.width, options.height,
-                      int(CaptureOptions::MIN_WIDTH), int(CaptureOptions::MIN_HEIGHT), int(CaptureOptions::MAX_WIDTH),
-                      int(CaptureOptions::MAX_HEIGHT));
-        error = text;
+    CommandLine line;
+    if (!parseCommandLine(ShowProgram::Capture, argc, argv, line, error))
         return false;
-    }
-    // yuv420p halves both directions for its colour planes.
-    if (options.width % 2 != 0 || options.height % 2 != 0) {
-        std::snprintf(text, sizeof text, "the size %dx%d is not made of even numbers", options.width, options.height);
-        error = text;
-        return false;
-    }
-    if (options.framesPerSecond < CaptureOptions::MIN_RATE || options.framesPerSecond > CaptureOptions::MAX_RATE) {
-        std::snprintf(text, sizeof text, "the frame rate %d is outside %d to %d", options.framesPerSecond,
-                      int(CaptureOptions::MIN_RATE), int(CaptureOptions::MAX_RATE));
-        error = text;
-        return false;
-    }
-    if (qualityGiven && (options.quality < platform::VideoEncoder::BEST_QUALITY ||
-                         options.quality > platform::VideoEncoder::WORST_QUALITY)) {
-        std::snprintf(text, sizeof text, "the quality %d is outside %d to %d", options.quality,
-                      int(platform::VideoEncoder::BEST_QUALITY), int(platform::VideoEncoder::WORST_QUALITY));
-        error = text;
-        return false;
-    }
-    const double end = CaptureOptions::SHOW_SECONDS;
-    if (options.from < 0 || options.from > end || (toGiven && (options.to < 0 || options.to > end))) {
-        std::snprintf(text, sizeof text, "the range %g to %g s is outside the show (0 to %g s)", options.from,
-                      toGiven ? options.to : end, end);
-        error = text;
-        return false;
-    }
-    if (toGiven && options.from >= options.to) {
-        std::snprintf(text, sizeof text, "--from %g is not below --to %g", options.from, options.to);
-        error = text;
-        return false;
-    }
-    if (!toGiven)
-        options.to = -1;
-    if (options.output.empty()) {
-        error = "no output file";
-        return false;
-    }
+    options.help = line.help;
+    options.width = line.width;
+    options.height = line.height;
+    options.framesPerSecond = line.framesPerSecond;
+    options.from = line.from;
+    options.to = line.to;
+    options.quality = line.quality;
+    options.resources = line.resources;
+    options.output = line.output;
     return true;
 }
 

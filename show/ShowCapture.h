@@ -22,17 +22,15 @@ struct CaptureOptions {
     double from = 0;       // seconds
     double to = -1;        // seconds; below 0: the end of the music, rounded up to a whole second
     int quality = -1;      // below 0: the encoder's default
-    std::string resources = "resources";
+    std::string resources;  // empty: ./resources, else beside the program
     std::string output;    // the video file
     bool help = false;
 };
 
-// The usage text of --help.
-extern const char* const captureUsage;
-
-// Reads the command line (argv[1] on). False with `error` set for an unknown option, a missing or
-// malformed value, a size, rate or quality out of bounds, a range outside the show, or no (or
-// more than one) output file. Files are not looked at here.
+// Reads the command line (argv[1] on) with the show programs' parser (show/CommandLine.h), as the
+// capture takes it. False with `error` set for an unknown option, a missing or malformed value, a
+// size, rate or quality out of bounds, a range outside the show, or no (or more than one) output
+// file. Files are not looked at here.
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options, std::string& error);
 
 // Fixes the range once the music's length is known: `to` defaults to the music's end rounded up

@@ -22,10 +22,11 @@ constexpr float minimumSoundVersion = 3.75f;
 
 namespace {
 
-void startSound()
+void startSound(const std::string& audioDevice)
 {
     if (sound::version() >= minimumSoundVersion) {
         sound::selectDriver(1);
+        sound::selectDevice(audioDevice);
         if (sound::init(44100, 32, 0)) {
             sound::setBufferSize(2000);
             sound::enableSpectrum(true);
@@ -52,10 +53,10 @@ void loadSyncFile(Sync_ControllerList& controllers)
 
 }  // namespace
 
-std::future<sound::Stream*> startSoundInBackground()
+std::future<sound::Stream*> startSoundInBackground(const std::string& audioDevice)
 {
-    return std::async(std::launch::async, [] {
-        startSound();
+    return std::async(std::launch::async, [audioDevice] {
+        startSound(audioDevice);
         return sound::openStream(showMusicFile, sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
     });
 }

@@ -1,11 +1,15 @@
-// Entry point of the show: start-up in order (resources, trace, launcher, window, sound,
-// controllers, layers, loading), the main loop, and the shut-down. The command line is ignored.
-// The result is 0, also after SIGTERM or SIGINT, which take the normal shut-down from any state;
-// it is 1 only when there is no resources folder or no display.
+// Entry point of the show: the command line, then start-up in order (resources, trace, launcher,
+// window, sound, controllers, layers, loading), the main loop, and the shut-down. Without options
+// the launcher asks for the size and mode. The result is 0, also after SIGTERM or SIGINT, which
+// take the normal shut-down from any state; 1 when there is no resources folder or no display;
+// 2 for a bad command line (one line on standard error, nothing opened).
 // TAVO_START_GATE (1 or 0) is the one difference between the two show programs built from this
 // file; TAVO_EDITOR 1 makes the editor program: an editor attached, the launcher windowed at first.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "editor/Sync_Editor.h"
 #include "platform/GL_Window.h"
@@ -15,6 +19,7 @@
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"
+#include "show/CommandLine.h"
 #include "show/ShowEditor.h"
 #include "show/ShowStartup.h"
 #include "sync/Sync_ControllerList.h"
@@ -28,6 +33,18 @@ GL_Window demoWindow;
 
 constexpr const char* windowTitle = "oru";
 constexpr float pictureAspect = 1.77f;
+constexpr int badCommandLine = 2;
+constexpr ShowProgram thisProgram = TAVO_EDITOR ? ShowProgram::Editor : ShowProgram::Show;
+constexpr int endWithMusicGraceMs = 250;  // the device's buffer, heard after the last sound is handed out
+
+// The options of this run; none given: the launcher decides, and the show runs its whole length.
+CommandLine options;
+
+int refuse(const std::string& program, const std::string& why)
+{
+    std::fprintf(stderr, "%s: %s (try --help)\n", program.c_str(), why.c_str());
+    return badCommandLine;
+}
 
 // Steps from opening the music to stopping it: everything that needs the demo window's context.
 // The music decodes on a worker thread while the layers load behind the loading picture.
@@ -35,7 +52,7 @@ void playShow(Demo& demo, const LauncherResult& launch)
 {
     // The music track lives until the process ends; without a stream the show runs silent.
     static MusicTrack music;
-    std::future<sound::Stream*> opening = startSoundInBackground();
+    std::future<sound::Stream*> opening = startSoundInBackground(options.audioDevice);
 
     // The controller list lives until the process ends; the texture manager until the main loop's end.
     Sync_ControllerList* controllers = new Sync_ControllerList;
@@ -45,6 +62,10 @@ void playShow(Demo& demo, const LauncherResult& launch)
     warmUpShow(demo);
     music.stream = opening.get();
     music.loaded = music.stream != nullptr;
+    if (options.start >= 0)
+        demo.setStartTime(static_cast<float>(options.start));
+    if (options.endWithMusic && music.stream)
+        demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(music.stream) + endWithMusicGraceMs));
     // The editor's waveform is read from the music, so it is made once the music is open.
     if (TAVO_EDITOR)
         demo.attachEditor(makeShowEditor(demo, music, windowTitle));
@@ -56,12 +77,40 @@ void playShow(Demo& demo, const LauncherResult& launch)
 
 }  // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    const std::string program = programName(argv[0], "tavoFrameworkTestFinal");
+    std::string error;
+    if (!parseCommandLine(thisProgram, argc, argv, options, error))
+        return refuse(program, error);
+    if (options.help) {
+        std::fputs(commandLineUsage(thisProgram, program).c_str(), stdout);
+        return 0;
+    }
+    if (options.listAudioDevices || !options.audioDevice.empty()) {
+        const std::vector<std::string> devices = sound::outputDevices();
+        if (options.listAudioDevices) {
+            for (const std::string& device : devices)
+                std::printf("%s\n", device.c_str());
+            if (devices.empty())
+                std::fprintf(stderr, "%s: no audio output devices\n", program.c_str());
+            return 0;
+        }
+        bool known = false;
+        for (const std::string& device : devices)
+            known = known || device == options.audioDevice;
+        if (!known)
+            return refuse(program, "no audio output device is named '" + options.audioDevice +
+                                       "'; --list-audio-devices lists them");
+    }
+    std::error_code ignored;
+    if (!options.resources.empty() && !std::filesystem::is_directory(options.resources, ignored))
+        return refuse(program, "the resources folder " + options.resources + " does not exist");
+
     Demo& demo = Demo::instance();
 
     platform::catchQuitSignals();
-    if (!platform::enterResourceFolder())
+    if (!options.resources.empty() ? !platform::setWorkingDirectory(options.resources.c_str()) : !platform::enterResourceFolder())
         return 1;
     Trace::maxLevel = INFO;
     Trace::outputMode = TRACE_DEBUGGER;
@@ -71,7 +120,19 @@ int main(int, char**)
 
     if (!platform::openDisplay())
         return 1;
-    const LauncherResult launch = Launcher::show(TAVO_EDITOR == 0);
+    // The editor program keeps a launcher memory of its own, and starts windowed without one.
+    const char* const memory = TAVO_EDITOR ? LauncherState::editorMemory : LauncherState::showMemory;
+    LauncherResult launch;
+    if (options.skipsLauncher()) {
+        launch = Launcher::remembered(TAVO_EDITOR == 0, memory);
+        if (options.width > 0) {
+            launch.width = options.width;
+            launch.height = options.height;
+        }
+        launch.fullscreen = options.fullscreen || (!options.window && launch.fullscreen);
+    } else {
+        launch = Launcher::show(TAVO_EDITOR == 0, memory);
+    }
     // A quit signal in the launcher skips the show, but not the shut-down below.
     const bool quitSignalled = platform::quitRequested();
     if (launch.cancelled && !quitSignalled)

@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "platform/VideoEncoder.h"
+#include "show/CommandLine.h"
 #include "show/OfflineShow.h"
 #include "show/ShowCapture.h"
 
@@ -21,7 +22,7 @@ constexpr int failure = 1;
 
 int refuse(const std::string& why)
 {
-    std::fprintf(stderr, "tavoFrameworkCapture: %s (--help lists the options)\n", why.c_str());
+    std::fprintf(stderr, "tavoFrameworkCapture: %s (try --help)\n", why.c_str());
     return badInput;
 }
 
@@ -34,8 +35,14 @@ int main(int argc, char** argv)
     if (!parseCaptureOptions(argc, argv, options, error))
         return refuse(error);
     if (options.help) {
-        std::fputs(captureUsage, stdout);
+        std::fputs(commandLineUsage(ShowProgram::Capture, "tavoFrameworkCapture").c_str(), stdout);
         return 0;
+    }
+    // Without --resources, the show's own search: ./resources, else beside the program.
+    if (options.resources.empty()) {
+        options.resources = platform::findResourceFolder(platform::workingDirectory(), platform::programFolder()).folder;
+        if (options.resources.empty())
+            return refuse("no resources folder in . or beside the program; --resources names one");
     }
     if (!platform::VideoEncoder::checkOutput(options.output, error))
         return refuse(error);

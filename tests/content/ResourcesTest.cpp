@@ -74,6 +74,26 @@ TEST_F(ShowFiles, EveryPictureLoadsAsATruecolourTexture)
     EXPECT_TRUE(bytesPerPixel == 3 || bytesPerPixel == 4);
 }
 
+// The stage lights repeat their pictures across each quad's edges: a lit border row or column
+// would bleed onto the opposite end as a thin bright seam.
+TEST_F(ShowFiles, TheLightPicturesAreBlackAtEveryBorder)
+{
+    for (const char* name : {"flare1.png", "flare2.png"}) {
+        SCOPED_TRACE(name);
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0, bytesPerPixel = 0;
+        ASSERT_TRUE(loadImageFile(name, pixels, width, height, bytesPerPixel));
+        std::unique_ptr<unsigned char[]> owned(pixels);
+        int brightest = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+                    for (int channel = 0; channel < std::min(bytesPerPixel, 3); ++channel)
+                        brightest = std::max<int>(brightest, pixels[(y * width + x) * bytesPerPixel + channel]);
+        EXPECT_EQ(brightest, 0);
+    }
+}
+
 TEST_F(ShowFiles, TheSyncFileHoldsEveryControllerTheLayersReadWithKeys)
 {
     ASSERT_TRUE(context.valid());

@@ -304,32 +304,35 @@ protected:
     Layer_Prompter prompter;
 };
 
-TEST_F(Layer_PrompterPicture, StripShowsTheCurrentLineAndTheNextFaintlyBelow)
+TEST_F(Layer_PrompterPicture, StripShowsTheCurrentLineAndTheWholeNextLineFaintlyBelow)
 {
     writeShowFiles(true, false, true);
     load();
     const struct {
         const char* name;
         float time, opacity;
-        std::array<int, 3> line, below;
+        std::array<int, 3> line, below, nextLineEnd;
     } cases[] = {
-        {"before the first syllable: line 0", 0.5f, 1, {255, 0, 0}, {0, 61, 0}},
-        {"line 0", 1.5f, 1, {255, 0, 0}, {0, 61, 0}},
-        {"scrolling a little towards line 1", 2.5f, 1, {255, 0, 0}, {0, 61, 0}},
-        {"half way scrolled: line 1 shows from row 42", 2.8f, 1, {0, 255, 0}, {0, 61, 0}},
-        {"line 1", 3.5f, 1, {0, 255, 0}, {0, 0, 61}},
-        {"half transparent", 1.5f, 0.5f, {128, 0, 0}, {0, 31, 0}},
-        {"transparent", 1.5f, 0, {0, 0, 0}, {0, 0, 0}},
+        {"before the first syllable: line 0", 0.5f, 1, {255, 0, 0}, {0, 77, 0}, {0, 77, 0}},
+        {"line 0", 1.5f, 1, {255, 0, 0}, {0, 77, 0}, {0, 77, 0}},
+        {"scrolling a little towards line 1", 2.5f, 1, {255, 0, 0}, {0, 77, 0}, {0, 0, 77}},
+        {"half way scrolled: line 1 shows from row 42", 2.8f, 1, {0, 255, 0}, {0, 77, 0}, {0, 0, 77}},
+        {"line 1", 3.5f, 1, {0, 255, 0}, {0, 0, 77}, {0, 0, 77}},
+        {"half transparent", 1.5f, 0.5f, {128, 0, 0}, {0, 38, 0}, {0, 38, 0}},
+        {"transparent", 1.5f, 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         controllers.findOrCreate("Karaoke: Text Transparency")->value = c.opacity;
         const std::vector<std::uint8_t> picture = draw(c.time);
-        // Strip rows 22 (the line) and 50 (the next one, at 0.3 x 20 / 25 of the opacity) below
-        // its top at 360; x far from the point.
+        // Strip rows 22 (the line), 50 (the top of the next one, at 0.3 of the opacity) and 78 (the
+        // bottom of the next one, still at 0.3) below its top at 360; x far from the point. Past
+        // row 85 the strip has ended.
         for (int channel = 0; channel < 3; ++channel) {
             EXPECT_NEAR(at(picture, 800, 382)[channel], c.line[channel], 2);
             EXPECT_NEAR(at(picture, 800, 410)[channel], c.below[channel], 2);
+            EXPECT_NEAR(at(picture, 800, 438)[channel], c.nextLineEnd[channel], 2);
+            EXPECT_EQ(at(picture, 800, 448)[channel], 0);
         }
     }
 }

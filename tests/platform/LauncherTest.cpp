@@ -4,6 +4,10 @@
 
 #include <imgui.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/Launcher.h"
@@ -68,6 +72,64 @@ TEST(LauncherState, ResultOfEachAction)
     }
 }
 
+TEST(LauncherState, RecallsTheLastChoiceAndIgnoresADamagedMemory)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        bool recalled;
+        int selection;  // after the recall, from the defaults (4, ticked)
+        bool fullscreen;
+    } cases[] = {
+        {"as written", "# comment\nresolution 1280x720\nfullscreen 0\n", true, 3, false},
+        {"in the other order, no last line end", "fullscreen 1\nresolution 640x480", true, 0, true},
+        {"empty", "", false, 4, true},
+        {"a size not in the list", "resolution 1024x768\nfullscreen 0\n", false, 4, true},
+        {"no full-screen line", "resolution 640x480\n", false, 4, true},
+        {"a full-screen flag of 2", "resolution 640x480\nfullscreen 2\n", false, 4, true},
+        {"an unknown line", "resolution 640x480\nfullscreen 0\nvolume 3\n", false, 4, true},
+        {"trailing words", "resolution 640x480 wide\nfullscreen 0\n", false, 4, true},
+        {"binary garbage", "\x89PNG\r\n\x1a\n", false, 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LauncherState state;
+        EXPECT_EQ(state.recall(c.text), c.recalled);
+        EXPECT_EQ(state.selection, c.selection);
+        EXPECT_EQ(state.fullscreen, c.fullscreen);
+    }
+    // What a launch writes is recalled as the same choice.
+    for (int i = 0; i < LauncherState::resolutionCount; ++i)
+        for (bool fullscreen : {false, true}) {
+            const LauncherResult launched{false, LauncherState::resolutions[i].width, LauncherState::resolutions[i].height, fullscreen};
+            LauncherState state;
+            ASSERT_TRUE(state.recall(LauncherState::memory(launched)));
+            state.apply(Action::Launch);
+            EXPECT_EQ(state.result().width, launched.width);
+            EXPECT_EQ(state.result().height, launched.height);
+            EXPECT_EQ(state.result().fullscreen, fullscreen);
+        }
+}
+
+TEST(LauncherState, MemoryFileFollowsTheConfigurationFolder)
+{
+    const struct {
+        const char* xdgConfigHome;
+        const char* home;
+        const char* file;
+    } cases[] = {
+        {"/tmp/config", "/home/user", "/tmp/config/tavoFramework/launcher.conf"},
+        {nullptr, "/home/user", "/home/user/.config/tavoFramework/launcher.conf"},
+        {"", "/home/user", "/home/user/.config/tavoFramework/launcher.conf"},
+        {"relative/config", "/home/user", "/home/user/.config/tavoFramework/launcher.conf"},
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LauncherState::memoryFile(c.xdgConfigHome, c.home), c.file)
+            << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+}
+
 // Once the launcher window is shown, the watch pushes the events of the case for it.
 std::vector<SDL_Event> eventsWhenShown;
 Uint32 launcherWindowId = 0;
@@ -120,6 +182,68 @@ TEST(Launcher, EscapeAndCloseBoxEndItCancelled)
         while (platform::peekMessage(message))
             EXPECT_NE(message.message, WM_QUIT) << "the launcher consumed its quit message";
     }
+}
+
+// Enter launches with the controls as they are, and the choice is remembered in
+// $XDG_CONFIG_HOME: the next launcher starts from it.
+TEST(Launcher, EnterLaunchesAndTheChoiceIsRemembered)
+{
+    char folderTemplate[] = "/tmp/tavo-launcher-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::filesystem::path folder = folderTemplate;
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string previousValue = previous ? previous : "";
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    const std::filesystem::path memory = folder / "tavoFramework" / "launcher.conf";
+
+    SDL_Event enterDown{};
+    enterDown.type = SDL_KEYDOWN;
+    enterDown.key.keysym.sym = SDLK_RETURN;
+    SDL_Event enterUp = enterDown;
+    enterUp.type = SDL_KEYUP;
+    ASSERT_TRUE(platform::startVideo());
+
+    const struct {
+        const char* name;
+        const char* memoryBefore;  // null: no file
+        LauncherResult result;
+    } cases[] = {
+        {"no memory: the defaults", nullptr, {false, 1680, 1050, true}},
+        {"remembered 640x480 windowed", "resolution 640x480\nfullscreen 0\n", {false, 640, 480, false}},
+        {"a damaged memory: the defaults", "resolution 640x480\nfullscreen maybe\n", {false, 1680, 1050, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder / "tavoFramework");
+        if (c.memoryBefore) {
+            std::filesystem::create_directories(memory.parent_path());
+            std::ofstream(memory) << c.memoryBefore;
+        }
+        eventsWhenShown = {enterDown, enterUp};
+        launcherWindowId = 0;
+        SDL_AddEventWatch(pushWhenShown, nullptr);
+        const LauncherResult result = Launcher::show();
+        SDL_DelEventWatch(pushWhenShown, nullptr);
+
+        ASSERT_NE(launcherWindowId, 0u) << "the launcher window was shown";
+        EXPECT_FALSE(result.cancelled);
+        EXPECT_EQ(result.width, c.result.width);
+        EXPECT_EQ(result.height, c.result.height);
+        EXPECT_EQ(result.fullscreen, c.result.fullscreen);
+        std::ifstream in(memory);
+        std::ostringstream written;
+        written << in.rdbuf();
+        EXPECT_EQ(written.str(), LauncherState::memory(c.result));
+        platform::Message message;
+        while (platform::peekMessage(message))
+            EXPECT_NE(message.message, WM_QUIT) << "the launcher consumed its quit message";
+    }
+
+    if (previous)
+        setenv("XDG_CONFIG_HOME", previousValue.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Launcher, FindsDejaVuSans)

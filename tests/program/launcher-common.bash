@@ -17,6 +17,10 @@ trap 'if [[ -n "$show_pid" ]]; then kill "$show_pid" 2>/dev/null || true; fi; rm
 
 launcher_title="lumafest 2011 - tirrel 20"
 
+# The launcher remembers its last choice in the user's configuration folder: each test gets a
+# fresh one of its own, never the real user's.
+export XDG_CONFIG_HOME=$work/config
+
 fail() {
   echo "FAIL: $*" >&2
   if [[ -s "$work/stderr" ]]; then
@@ -26,9 +30,10 @@ fail() {
   exit 1
 }
 
-# Starts the show in the background; its standard error goes to $work/stderr.
+# Starts the show in the background with the given arguments; its standard error goes to
+# $work/stderr.
 start_show() {
-  "$program" 2>"$work/stderr" &
+  "$program" "$@" 2>"$work/stderr" &
   show_pid=$!
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The launcher appears centred with its title, class, controls and defaults; "exit" ends the
+# The launcher appears centred with its title, class, controls and defaults (320 pixels wide, so
+# a window manager has room for the whole title, the controls stretched across it); "exit" ends the
 # program at once with status 0, after the first two trace lines and without "Trace stopped.".
 source "$(dirname "$0")/launcher-common.bash"
 
@@ -7,8 +8,8 @@ start_show
 launcher=$(wait_window "^$launcher_title\$")
 [[ "$(window_class "$launcher")" == tavoSu ]] || fail "launcher class is '$(window_class "$launcher")'"
 read -r x y width height < <(geometry "$launcher")
-[[ "$width x $height" == "200 x 200" ]] || fail "launcher is $width x $height"
-[[ "$x,$y" == "860,500" ]] || fail "launcher at $x,$y, not centred"
+[[ "$width x $height" == "320 x 200" ]] || fail "launcher is $width x $height"
+[[ "$x,$y" == "800,500" ]] || fail "launcher at $x,$y, not centred"
 
 sleep 0.5
 screenshot "$launcher" "$work/launcher.png"
@@ -24,9 +25,9 @@ while read -r name left top w h; do
     [[ "$(at $outside)" == "$background" ]] || fail "$name reaches past its rectangle at $outside"
   done
 done <<'CONTROLS'
-launch 10 25 175 25
-exit 10 60 175 25
-list 10 95 175 20
+launch 10 25 300 25
+exit 10 60 300 25
+list 10 95 300 20
 fullscreen-box 10 150 20 20
 CONTROLS
 # The "fullscreen" box is ticked: its check mark is drawn inside the box.

@@ -72,6 +72,33 @@ TEST(FrameTimeOverlay, DarkensTheLeftQuarterAndDrawsTheGraph)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Frames longer than the graph's scale (0.185 s) are held at the picture's bottom in magenta,
+// newer and older samples alike; shorter ones keep their colour and place.
+TEST(FrameTimeOverlay, FramesBeyondTheScaleAreHeldAtTheBottomInMagenta)
+{
+    GLTestContext context(width, height);
+    ASSERT_TRUE(context.valid());
+    Demo_FrameTimeOverlay overlay;
+    // Older: 150 samples of 1 s. Newer: samples 0 to 49 of 0.5 s, then 50 to 99 of 50 ms.
+    for (std::uint32_t i = 0; i < Demo_FrameTimeOverlay::HISTORY_SIZE; ++i)
+        overlay.draw(1.0f, nullptr);
+    for (std::uint32_t i = 0; i < 50; ++i)
+        overlay.draw(0.5f, nullptr);
+    for (std::uint32_t i = 0; i < 49; ++i)
+        overlay.draw(0.05f, nullptr);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    overlay.draw(0.05f, nullptr);
+
+    // y 0.99 of 200 rows is row 198 from the top; x = i / 1000 of 400 pixels.
+    const Pixel magenta{255, 0, 255, 255};
+    const Pixel red{255, 0, 0, 255};
+    EXPECT_TRUE(colourNear(10, 197, magenta)) << "newer long frames";
+    EXPECT_TRUE(colourNear(80, 197, magenta)) << "older long frames";
+    EXPECT_TRUE(colourNear(30, 90, red)) << "short frames keep their place and colour";
+    EXPECT_FALSE(colourNear(30, 197, magenta));
+}
+
 TEST(FrameTimeOverlay, FramesPerSecondOverHalfSeconds)
 {
     GLTestContext context(8, 8);

@@ -250,6 +250,41 @@ TEST_F(MainLoop, LoopEndsAfterTheShowsLastMillisecond)
     EXPECT_EQ(eventsStartingWith(log, "unload").size(), 1u);
 }
 
+// A rehearsal start: show time begins at the start time with the music sought there; an end time
+// before the schedule's end ends the loop once show time passes it.
+TEST_F(MainLoop, StartAndEndTimesMoveTheClockAndTheMusic)
+{
+    const std::string folder = makeFixtureFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "/music.mp3";
+    ASSERT_TRUE(writeMp3(file, tone(440.0, 4.0, 0.5)));
+    MusicTrack music;
+    music.stream = sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    ASSERT_NE(music.stream, nullptr);
+    music.loaded = true;
+    demo.setMusic(&music);
+
+    TestLayer* layer = add("A");
+    const auto frames = layer->frames;  // outlives the layer, which run deletes
+    ASSERT_TRUE(demo.schedule("A", 0));
+    std::vector<int> positions;
+    layer->onUpdate = [&](const Demo_FrameTime&) { positions.push_back(sound::position(music.stream)); };
+    demo.setStartTime(2.0f);
+    demo.setEndTime(2300);
+
+    loadAndRun();
+
+    ASSERT_GE(frames->size(), 2u);
+    EXPECT_GE(frames->front().time, 2.0f);
+    EXPECT_LT(frames->front().time, 2.05f) << "show time begins at the start time";
+    EXPECT_NEAR(positions.front(), 2000, 50) << "the music starts there too";
+    EXPECT_LE(Demo_Clock::toMilliseconds((*frames)[frames->size() - 2].time), 2300u);
+    EXPECT_GT(Demo_Clock::toMilliseconds(frames->back().time), 2300u)
+        << "the loop ends with the first frame past the end time";
+    EXPECT_EQ(eventsStartingWith(log, "unload").size(), 1u);
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
 TEST_F(MainLoop, BlackIdleFramesWhileNoEntryIsActive)
 {
     // B over the first 100 ms, painting its frames white; then no entry until A's opens at 500 ms.

@@ -18,7 +18,6 @@
 #include "runtime/Demo_FrameTime.h"
 #include "runtime/Layer_Base.h"
 #include "show/ShowLayers.h"
-#include "sync/Sync_Controller.h"
 #include "sync/Sync_ControllerList.h"
 #include "tests/support/GLTestContext.h"
 
@@ -103,8 +102,9 @@ TEST(RenderSavings, TheShowDrawsTheSamePixelsWithAndWithout)
 
             // The light phase is the program's own and advances with each update by its delta:
             // the saving frame advances it, the plain frame draws at the same phase with delta 0,
-            // its lights' level brought to the same value by an update of its own beforehand, made
-            // with the phase's rate held at 0 so that it leaves the phase where it is.
+            // its lights' level brought to the same value by an update of its own beforehand,
+            // made with the phase rate at 0 so that it leaves the phase where it is (drawFrame
+            // evaluates the rate again).
             setRenderSavings(true);
             saving.demo.drawFrame(time, frameDelta, spectrum.data());
             const std::vector<std::uint8_t> saved = tavoTest::readPixels(0, 0, width, height);
@@ -114,11 +114,8 @@ TEST(RenderSavings, TheShowDrawsTheSamePixelsWithAndWithout)
             lightsTime.time = time;
             lightsTime.delta = frameDelta;
             lightsTime.spectrum = spectrum.data();
-            Sync_Controller* rate = controllers.findOrCreate("change stagelight");
-            const float rateNow = rate->value;
-            rate->value = 0.0f;
+            controllers.findOrCreate("change stagelight")->value = 0.0f;
             plainLights->update(lightsTime);
-            rate->value = rateNow;
             plain.demo.drawFrame(time, 0.0f, spectrum.data());
             const std::vector<std::uint8_t> drawn = tavoTest::readPixels(0, 0, width, height);
 

@@ -80,7 +80,10 @@ protected:
                tavoTest::writeMp3(folder + "/mono.mp3", tavoTest::tone(440.0, MONO_MS / 1000.0, 0.5), true) &&
                tavoTest::writeMp3(folder + "/tones.mp3", tavoTest::joined({tavoTest::tone(100.0, 0.7, LOUD),
                                                                           tavoTest::tone(1000.0, 0.7, LOUD),
-                                                                          tavoTest::tone(3000.0, 0.7, LOUD)}));
+                                                                          tavoTest::tone(3000.0, 0.7, LOUD)})) &&
+               tavoTest::writeMp3(folder + "/tail.mp3", tavoTest::joined({tavoTest::tone(440.0, 1.0, 0.5),
+                                                                         tavoTest::tone(440.0, 2.0, 0.0)})) &&
+               tavoTest::writeMp3(folder + "/silence.mp3", tavoTest::tone(440.0, 1.0, 0.0));
         if (std::FILE* text = std::fopen((folder + "/text.mp3").c_str(), "w")) {
             std::fputs("This is a text file with a name that says MP3.\n", text);
             std::fclose(text);
@@ -153,6 +156,39 @@ TEST_F(SoundTest, DecodedLengthIsTheEncodedLength)
         EXPECT_EQ(sound::position(stream), c.milliseconds);
         sound::stop(stream);
     }
+}
+
+// The end of the last sound lies where the tone stops, not at the end of the silence after it.
+TEST_F(SoundTest, LastSoundEndsWhereTheSoundStops)
+{
+    const struct {
+        const char* file;
+        int low, high;  // milliseconds
+    } cases[] = {{"tail.mp3", 1000, 1030}, {"sweep.mp3", SWEEP_MS - 30, SWEEP_MS}, {"silence.mp3", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        sound::Stream* stream = open(c.file);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_GE(sound::lastSound(stream), c.low);
+        EXPECT_LE(sound::lastSound(stream), c.high);
+    }
+    EXPECT_EQ(sound::lastSound(nullptr), 0);
+}
+
+// A device chosen by one of the listed names opens; a name no device has leaves the show silent.
+TEST_F(SoundTest, DeviceChosenByName)
+{
+    const std::vector<std::string> devices = sound::outputDevices();
+    ASSERT_FALSE(devices.empty()) << "the dummy driver lists its one device";
+    sound::selectDevice(devices.front());
+    EXPECT_TRUE(sound::init(sound::SAMPLE_RATE, 32, 0));
+    sound::selectDevice("no such device");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(sound::init(sound::SAMPLE_RATE, 32, 0));
+    testing::internal::GetCapturedStderr();
+    sound::selectDevice("");
+    EXPECT_TRUE(sound::init(sound::SAMPLE_RATE, 32, 0));
+    sound::setBufferSize(2000);
 }
 
 // After a seek the position holds at the target until the device takes the new sound, and the

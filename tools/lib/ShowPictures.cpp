@@ -217,8 +217,10 @@ PngImage beam()
         const double halfWidth = 0.02 + 0.13 * v;
         const double across = (u - 0.5) / halfWidth;
         const double cone = std::exp(-2.0 * across * across) * std::pow(1.0 - v, 1.5) * (0.35 + 0.65 * std::exp(-3.0 * v));
-        const double source = std::exp(-(((u - 0.5) / 0.03) * ((u - 0.5) / 0.03) + (v / 0.04) * (v / 0.04)));
-        return 0.85 * (cone + 0.5 * source) * borderFade(u, 0.08) * smooth(0.0, 0.03, 1.0 - v);
+        const double source = std::exp(-(((u - 0.5) / 0.03) * ((u - 0.5) / 0.03) + ((v - 0.05) / 0.04) * ((v - 0.05) / 0.04)));
+        // Black at all four edges: the layer repeats the picture, so a lit edge row would bleed
+        // onto the opposite end of each quad as a thin seam.
+        return 0.85 * (cone + 0.5 * source) * borderFade(u, 0.08) * smooth(0.004, 0.045, v) * smooth(0.0, 0.03, 1.0 - v);
     });
 }
 

@@ -1,0 +1,301 @@
+// The shared command line: one table of options, each with the programs that take it, read the
+// way Linux programs read theirs (--name VALUE or --name=VALUE, -h for --help).
+#include "show/CommandLine.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/LauncherState.h"
+
+namespace tavoFramework {
+
+namespace {
+
+enum ProgramBits : unsigned { SHOW = 1, EDITOR = 2, CAPTURE = 4, ALL = SHOW | EDITOR | CAPTURE };
+
+unsigned bitOf(ShowProgram program)
+{
+    switch (program) {
+    case ShowProgram::Show: return SHOW;
+    case ShowProgram::Editor: return EDITOR;
+    case ShowProgram::Capture: return CAPTURE;
+    }
+    return 0;
+}
+
+enum class Id { Help, Resources, Size, Window, Fullscreen, Start, AudioDevice, ListAudioDevices, EndWithMusic, Fps, From, To, Quality };
+
+struct Option {
+    Id id;
+    const char* name;     // without the leading dashes
+    const char* value;    // the value's name in the usage; null: the option takes none
+    unsigned programs;    // ProgramBits of the programs that take it
+};
+
+const Option options[] = {
+    {Id::Help, "help", nullptr, ALL},
+    {Id::Resources, "resources", "DIR", ALL},
+    {Id::Size, "size", "WxH", ALL},
+    {Id::Window, "window", nullptr, SHOW | EDITOR},
+    {Id::Fullscreen, "fullscreen", nullptr, SHOW | EDITOR},
+    {Id::Start, "start", "SECONDS", SHOW | EDITOR},
+    {Id::AudioDevice, "audio-device", "NAME", SHOW | EDITOR},
+    {Id::ListAudioDevices, "list-audio-devices", nullptr, SHOW | EDITOR},
+    {Id::EndWithMusic, "end-with-music", nullptr, SHOW | EDITOR},
+    {Id::Fps, "fps", "N", CAPTURE},
+    {Id::From, "from", "SECONDS", CAPTURE},
+    {Id::To, "to", "SECONDS", CAPTURE},
+    {Id::Quality, "quality", "N", CAPTURE},
+};
+
+bool parseNumber(const std::string& text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+bool parseInteger(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::atoi(text.c_str());
+    return true;
+}
+
+bool parseSize(const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    return x != std::string::npos && parseInteger(text.substr(0, x), width) && parseInteger(text.substr(x + 1), height);
+}
+
+bool launcherLists(int width, int height)
+{
+    for (const LauncherState::Resolution& resolution : LauncherState::resolutions)
+        if (resolution.width == width && resolution.height == height)
+            return true;
+    return false;
+}
+
+// "640x480, 800x600, ...", with a line end and `indent` after every `perLine` sizes (0: one line).
+std::string launcherSizes(int perLine = 0, const char* indent = "")
+{
+    std::string list;
+    for (int i = 0; i < LauncherState::resolutionCount; ++i) {
+        if (i > 0)
+            list += perLine > 0 && i % perLine == 0 ? std::string(",\n") + indent : std::string(", ");
+        list += std::to_string(LauncherState::resolutions[i].width) + "x" + std::to_string(LauncherState::resolutions[i].height);
+    }
+    return list;
+}
+
+// Checks one option's value and stores it. False with `error` set.
+bool take(Id id, const std::string& value, const std::string& spelled, CommandLine& line, std::string& error)
+{
+    const auto bad = [&](const std::string& why) {
+        error = "bad value '" + value + "' for " + spelled + ": " + why;
+        return false;
+    };
+    double number = 0;
+    switch (id) {
+    case Id::Help: line.help = true; return true;
+    case Id::Window: line.window = true; return true;
+    case Id::Fullscreen: line.fullscreen = true; return true;
+    case Id::ListAudioDevices: line.listAudioDevices = true; return true;
+    case Id::EndWithMusic: line.endWithMusic = true; return true;
+    case Id::Resources:
+        if (value.empty())
+            return bad("a folder name is needed");
+        line.resources = value;
+        return true;
+    case Id::AudioDevice:
+        if (value.empty())
+            return bad("a device name is needed (--list-audio-devices lists them)");
+        line.audioDevice = value;
+        return true;
+    case Id::Size:
+        if (!parseSize(value, line.width, line.height))
+            return bad("a size is written WIDTHxHEIGHT, such as 1280x720");
+        if (line.width < CommandLine::MIN_SIDE || line.height < CommandLine::MIN_SIDE ||
+            line.width > CommandLine::MAX_WIDTH || line.height > CommandLine::MAX_HEIGHT)
+            return bad("sizes go from 64x64 to 7680x4320");
+        return true;
+    case Id::Start:
+    case Id::From:
+    case Id::To:
+        if (!parseNumber(value, number) || number < 0 || number >= CommandLine::SHOW_SECONDS + (id == Id::To ? 1 : 0))
+            return bad(id == Id::To ? "seconds from 0 to 2105" : "seconds from 0 up to the show's end, 2105");
+        (id == Id::Start ? line.start : id == Id::From ? line.from : line.to) = number;
+        return true;
+    case Id::Fps:
+        if (!parseInteger(value, line.framesPerSecond) || line.framesPerSecond < CommandLine::MIN_RATE ||
+            line.framesPerSecond > CommandLine::MAX_RATE)
+            return bad("frames per second from 1 to 240");
+        return true;
+    case Id::Quality:
+        if (!parseInteger(value, line.quality) || line.quality < CommandLine::MIN_QUALITY || line.quality > CommandLine::MAX_QUALITY)
+            return bad("a quality from 1 (best) to 51");
+        return true;
+    }
+    return false;
+}
+
+// What the options mean together, once all are read.
+bool checkTogether(ShowProgram program, CommandLine& line, std::string& error)
+{
+    if (line.help)
+        return true;
+    if (line.window && line.fullscreen) {
+        error = "--window and --fullscreen exclude each other";
+        return false;
+    }
+    if (program == ShowProgram::Capture) {
+        if (line.width > 0 && (line.width % 2 || line.height % 2)) {
+            error = "the capture's --size needs even numbers (the video's colour planes are halved)";
+            return false;
+        }
+        if (line.width == 0) {
+            line.width = 1280;
+            line.height = 720;
+        }
+        if (line.to >= 0 && line.from >= line.to) {
+            error = "--from must come before --to";
+            return false;
+        }
+        if (line.output.empty()) {
+            error = "no output file given";
+            return false;
+        }
+        return true;
+    }
+    if (line.width > 0 && !line.window && !launcherLists(line.width, line.height)) {
+        error = "--size " + std::to_string(line.width) + "x" + std::to_string(line.height) +
+                " is not a launcher resolution (" + launcherSizes() + "); any size fits with --window";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseCommandLine(ShowProgram program, int argc, const char* const* argv, CommandLine& line, std::string& error)
+{
+    line = CommandLine();
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            if (program == ShowProgram::Capture && line.output.empty()) {
+                line.output = argument;
+                continue;
+            }
+            error = "unexpected argument '" + argument + "'";
+            return false;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name, value;
+        bool hasValue = false;
+        if (argument == "-h") {
+            name = "help";
+        } else if (argument.compare(0, 2, "--") == 0) {
+            const std::size_t equals = argument.find('=');
+            name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+                hasValue = true;
+            }
+        } else {
+            error = "unknown option '" + argument + "'";
+            return false;
+        }
+        const Option* option = nullptr;
+        for (const Option& candidate : options)
+            if (name == candidate.name)
+                option = &candidate;
+        if (!option || !(option->programs & bitOf(program))) {
+            error = "unknown option '" + (hasValue ? argument.substr(0, argument.find('=')) : argument) + "'";
+            return false;
+        }
+        const std::string spelled = "--" + name;
+        if (option->value && !hasValue) {
+            if (i + 1 >= argc) {
+                error = spelled + " needs a value (" + option->value + ")";
+                return false;
+            }
+            value = argv[++i];
+        } else if (!option->value && hasValue) {
+            error = spelled + " takes no value";
+            return false;
+        }
+        if (!take(option->id, value, spelled, line, error))
+            return false;
+    }
+    return checkTogether(program, line, error);
+}
+
+std::string commandLineUsage(ShowProgram program, const std::string& name)
+{
+    if (program == ShowProgram::Capture)
+        return "usage: " + name + " [options] OUTPUT.mp4\n"
+               "Renders the show off-screen into an MP4 video (H.264 and AAC) with the song's sound.\n"
+               "\n"
+               "Options:\n"
+               "  --size WxH          picture size in pixels, even numbers from 64x64 to 7680x4320 (1280x720)\n"
+               "  --fps N             frames per second, 1 to 240 (60)\n"
+               "  --from SECONDS      show time of the first frame, on the frame grid k / fps (0)\n"
+               "  --to SECONDS        show time where the video ends, at most 2105 (the end of the music,\n"
+               "                      rounded up to a whole second)\n"
+               "  --quality N         the H.264 encoder's constant quality, 1 (best) to 51 (20)\n"
+               "  --resources DIR     the show's files (./resources, else beside the program)\n"
+               "  -h, --help          this text\n"
+               "\n"
+               "Files: the music, sync file and pictures are read from the resources folder; the video\n"
+               "goes to OUTPUT.mp4, named relative to the folder the program was started in.\n"
+               "Exit status: 0 done, 1 failed or stopped (Ctrl+C), 2 bad command line.\n";
+
+    const bool editor = program == ShowProgram::Editor;
+    std::string text = "usage: " + name + " [options]\n";
+    text += editor ? "Plays the show with the controller editor over it.\n"
+                   : "Plays the show: stage lights, a post-processor and a karaoke prompter on an original song.\n";
+    text += "Without options the launcher asks for the resolution and full-screen mode.\n"
+            "\n"
+            "Options:\n"
+            "  --size WxH            start at this size without the launcher; full screen takes one\n"
+            "                        of the launcher's: " + launcherSizes(4, "                        ") + ";\n"
+            "                        a window any size from 64x64 to 7680x4320\n"
+            "  --window              start windowed without the launcher (at the last launched size)\n"
+            "  --fullscreen          start full screen without the launcher (at the last launched size)\n"
+            "  --start SECONDS       begin at this show time, the music with it (0 to 2105)\n"
+            "  --end-with-music      end when the music's last sound has played, not at the show's\n"
+            "                        fixed end (2105 s, 35 minutes)\n"
+            "  --audio-device NAME   play on this output device (default: the system's default)\n"
+            "  --list-audio-devices  print the names --audio-device takes, one a line, and exit\n"
+            "  --resources DIR       the show's files (default: ./resources, else beside the program)\n"
+            "  -h, --help            this text\n"
+            "\n"
+            "Keys: in the launcher Enter launches and Escape exits. In the show Escape ends it,\n"
+            "F10 (held) draws the frame-time graph and shows the frames per second in the title,\n"
+            "Enter (held) shows the latency between the show clock and the music in the title.\n";
+    if (editor)
+        text += "The editor's keys and mouse actions are listed in README.md.\n";
+    text += "\n"
+            "Files: data/demosynch.dat (the controllers), the music in data/, the pictures and the\n"
+            "prompter's files in karaoke/, all in the resources folder. The launcher's last choice is\n"
+            "kept in $XDG_CONFIG_HOME/tavoFramework/launcher.conf (default ~/.config/...).\n"
+            "Exit status: 0 after the show, 1 without a display or resources folder, 2 bad command line.\n";
+    return text;
+}
+
+std::string programName(const char* argv0, const char* fallback)
+{
+    if (!argv0 || !*argv0)
+        return fallback;
+    const char* slash = std::strrchr(argv0, '/');
+    return slash ? slash + 1 : argv0;
+}
+
+}  // namespace tavoFramework

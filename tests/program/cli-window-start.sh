@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# --window --size 640x480 opens the show at that size without the launcher; --start 60 begins the
+# show at 60 s: the first syllable the prompter reports is the one sung at 60 s ("81, . We"), and
+# the music plays in step with the clock (the Enter read-out). A size and a mode also skip the
+# launcher: --fullscreen --size 800x600 opens an 800 x 600 full-screen window.
+source "$(dirname "$0")/show-common.bash"
+
+start_show --window --size 640x480 --start 60
+demo=$(wait_window "^oru\$")
+[[ -z "$(xdotool search --onlyvisible --name "^$launcher_title\$" 2>/dev/null || true)" ]] ||
+  fail "the launcher was shown"
+read -r x y width height < <(geometry "$demo")
+[[ "$width x $height" == "640 x 480" ]] || fail "demo client area is $width x $height"
+wait_line "^after gclrt start: " 60
+wait_line "^[0-9]+, \." 2
+first=$(grep -m1 -E "^[0-9]+, \." "$work/stderr")
+[[ "$first" == "81, . We" ]] || fail "the first syllable reported is '$first', not the one at 60 s"
+xdotool keydown Return
+sleep 0.6
+xdotool keyup Return
+sleep 0.2
+title=$(xdotool getwindowname "$demo")
+[[ "$title" =~ ^latency:\ (-?[0-9.]+)$ ]] || fail "after holding Enter the title is '$title'"
+awk -v l="${BASH_REMATCH[1]}" 'BEGIN { exit !(l < 0.2 && l > -0.2) }' ||
+  fail "the music is ${BASH_REMATCH[1]} s away from the show clock"
+escape_ends_show
+
+start_show --fullscreen --size 800x600
+demo=$(wait_window "^oru\$")
+read -r x y width height < <(geometry "$demo")
+[[ "$width x $height" == "800 x 600" ]] || fail "full-screen demo client area is $width x $height"
+[[ -z "$(xdotool search --onlyvisible --name "^$launcher_title\$" 2>/dev/null || true)" ]] ||
+  fail "the launcher was shown"
+wait_line "^after gclrt start: " 60
+escape_ends_show
+echo "PASS"

@@ -1,0 +1,168 @@
+// The shared command line: what each program accepts, the values it refuses with one line, and
+// the usage text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "show/CommandLine.h"
+
+namespace {
+
+using namespace tavoFramework;
+
+struct Parsed {
+    bool ok;
+    CommandLine line;
+    std::string error;
+};
+
+Parsed parse(ShowProgram program, std::vector<const char*> arguments)
+{
+    arguments.insert(arguments.begin(), "program");
+    Parsed parsed;
+    parsed.ok = parseCommandLine(program, static_cast<int>(arguments.size()), arguments.data(), parsed.line, parsed.error);
+    return parsed;
+}
+
+TEST(CommandLine, NoOptionsChangeNothing)
+{
+    for (ShowProgram program : {ShowProgram::Show, ShowProgram::Editor}) {
+        const Parsed parsed = parse(program, {});
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_FALSE(parsed.line.skipsLauncher());
+        EXPECT_LT(parsed.line.start, 0);
+        EXPECT_FALSE(parsed.line.endWithMusic);
+        EXPECT_TRUE(parsed.line.resources.empty());
+        EXPECT_TRUE(parsed.line.audioDevice.empty());
+    }
+}
+
+TEST(CommandLine, TheShowsOptions)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> arguments;
+        int width, height;
+        bool window, fullscreen, skips;
+        double start;
+    } cases[] = {
+        {"window and size", {"--window", "--size", "640x480"}, 640, 480, true, false, true, -1},
+        {"any size in a window", {"--size=1000x700", "--window"}, 1000, 700, true, false, true, -1},
+        {"a launcher size, full screen", {"--fullscreen", "--size", "1920x1080"}, 1920, 1080, false, true, true, -1},
+        {"size alone", {"--size", "1280x720"}, 1280, 720, false, false, true, -1},
+        {"window alone", {"--window"}, 0, 0, true, false, true, -1},
+        {"start", {"--start", "60"}, 0, 0, false, false, false, 60},
+        {"start with a fraction", {"--start=12.5"}, 0, 0, false, false, false, 12.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed = parse(ShowProgram::Show, c.arguments);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.line.width, c.width);
+        EXPECT_EQ(parsed.line.height, c.height);
+        EXPECT_EQ(parsed.line.window, c.window);
+        EXPECT_EQ(parsed.line.fullscreen, c.fullscreen);
+        EXPECT_EQ(parsed.line.skipsLauncher(), c.skips);
+        EXPECT_EQ(parsed.line.start, c.start);
+    }
+    const Parsed all = parse(ShowProgram::Editor, {"--resources", "elsewhere", "--audio-device", "Speakers",
+                                                   "--end-with-music", "--list-audio-devices", "-h"});
+    ASSERT_TRUE(all.ok) << all.error;
+    EXPECT_EQ(all.line.resources, "elsewhere");
+    EXPECT_EQ(all.line.audioDevice, "Speakers");
+    EXPECT_TRUE(all.line.endWithMusic);
+    EXPECT_TRUE(all.line.listAudioDevices);
+    EXPECT_TRUE(all.line.help);
+}
+
+TEST(CommandLine, MistakesAreRefusedWithOneLine)
+{
+    const struct {
+        ShowProgram program;
+        std::vector<const char*> arguments;
+        const char* error;
+    } cases[] = {
+        {ShowProgram::Show, {"--bogus"}, "unknown option '--bogus'"},
+        {ShowProgram::Show, {"-x"}, "unknown option '-x'"},
+        {ShowProgram::Show, {"--fps", "30"}, "unknown option '--fps'"},
+        {ShowProgram::Capture, {"--start=5", "out.mp4"}, "unknown option '--start'"},
+        {ShowProgram::Show, {"stray"}, "unexpected argument 'stray'"},
+        {ShowProgram::Show, {"--size"}, "--size needs a value (WxH)"},
+        {ShowProgram::Show, {"--window=yes"}, "--window takes no value"},
+        {ShowProgram::Show, {"--size", "big"}, "bad value 'big' for --size: a size is written WIDTHxHEIGHT, such as 1280x720"},
+        {ShowProgram::Show, {"--size", "-640x480"}, "bad value '-640x480' for --size: a size is written WIDTHxHEIGHT, such as 1280x720"},
+        {ShowProgram::Show, {"--window", "--size", "32x32"}, "bad value '32x32' for --size: sizes go from 64x64 to 7680x4320"},
+        {ShowProgram::Show, {"--size", "1000x700"},
+         "--size 1000x700 is not a launcher resolution (640x480, 800x600, 1280x1024, 1280x720, 1680x1050, 1920x1080, "
+         "1920x1200); any size fits with --window"},
+        {ShowProgram::Show, {"--window", "--fullscreen"}, "--window and --fullscreen exclude each other"},
+        {ShowProgram::Show, {"--start", "-1"}, "bad value '-1' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "2105"}, "bad value '2105' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "nan"}, "bad value 'nan' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "1e"}, "bad value '1e' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--audio-device="}, "bad value '' for --audio-device: a device name is needed (--list-audio-devices lists them)"},
+        {ShowProgram::Capture, {}, "no output file given"},
+        {ShowProgram::Capture, {"a.mp4", "b.mp4"}, "unexpected argument 'b.mp4'"},
+        {ShowProgram::Capture, {"--size", "641x480", "a.mp4"}, "the capture's --size needs even numbers (the video's colour planes are halved)"},
+        {ShowProgram::Capture, {"--fps", "0", "a.mp4"}, "bad value '0' for --fps: frames per second from 1 to 240"},
+        {ShowProgram::Capture, {"--quality", "52", "a.mp4"}, "bad value '52' for --quality: a quality from 1 (best) to 51"},
+        {ShowProgram::Capture, {"--from", "10", "--to", "5", "a.mp4"}, "--from must come before --to"},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.program, c.arguments);
+        EXPECT_FALSE(parsed.ok) << c.error;
+        EXPECT_EQ(parsed.error, c.error);
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(CommandLine, TheCapturesOptions)
+{
+    const Parsed parsed = parse(ShowProgram::Capture, {"--size", "640x360", "--fps=30", "--from", "60", "--to", "70.5",
+                                                       "--quality", "18", "--resources", "res", "--", "-odd name.mp4"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.line.width, 640);
+    EXPECT_EQ(parsed.line.height, 360);
+    EXPECT_EQ(parsed.line.framesPerSecond, 30);
+    EXPECT_EQ(parsed.line.from, 60);
+    EXPECT_EQ(parsed.line.to, 70.5);
+    EXPECT_EQ(parsed.line.quality, 18);
+    EXPECT_EQ(parsed.line.resources, "res");
+    EXPECT_EQ(parsed.line.output, "-odd name.mp4");
+    const Parsed defaults = parse(ShowProgram::Capture, {"out.mp4"});
+    ASSERT_TRUE(defaults.ok) << defaults.error;
+    EXPECT_EQ(defaults.line.width, 1280);
+    EXPECT_EQ(defaults.line.height, 720);
+    EXPECT_EQ(defaults.line.framesPerSecond, 60);
+    EXPECT_LT(defaults.line.to, 0);
+    EXPECT_LT(defaults.line.quality, 0);
+}
+
+TEST(CommandLine, UsageNamesEveryOptionTheProgramTakes)
+{
+    const struct {
+        ShowProgram program;
+        std::vector<const char*> present, absent;
+    } cases[] = {
+        {ShowProgram::Show,
+         {"usage: name [options]", "--help", "--resources DIR", "--size WxH", "--window", "--fullscreen", "--start SECONDS",
+          "--audio-device NAME", "--list-audio-devices", "--end-with-music", "Escape", "F10", "data/demosynch.dat"},
+         {"--fps", "--quality"}},
+        {ShowProgram::Capture,
+         {"usage: name [options] OUTPUT.mp4", "--size WxH", "--fps N", "--from SECONDS", "--to SECONDS", "--quality N",
+          "--resources DIR", "--help"},
+         {"--start", "--window", "--audio-device"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = commandLineUsage(c.program, "name");
+        for (const char* word : c.present)
+            EXPECT_NE(text.find(word), std::string::npos) << word;
+        for (const char* word : c.absent)
+            EXPECT_EQ(text.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(programName("/usr/local/bin/tavoFrameworkTestFinal", "fallback"), "tavoFrameworkTestFinal");
+    EXPECT_EQ(programName(nullptr, "fallback"), "fallback");
+}
+
+}  // namespace
