@@ -243,6 +243,11 @@ bool startVideo()
         SDL_SetError("no display");
         return false;
     }
+    // The GL library stays loaded until the process ends. SDL would otherwise unload it with the
+    // last GL window, and Mesa's driver with it, leaving the driver's own state unreferenced (the
+    // sanitized build reports it as leaked, from a library it can no longer name) and making the
+    // next window load the driver again.
+    SDL_GL_LoadLibrary(nullptr);
     return true;
 }
 
