@@ -35,17 +35,6 @@ void putBigEndian32(std::uint8_t* at, std::uint32_t value)
         at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < count; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
 // A whole chunk with a correct CRC.
 Bytes chunk(const char* type, const Bytes& data)
 {
@@ -54,7 +43,7 @@ Bytes chunk(const char* type, const Bytes& data)
     for (std::size_t i = 0; i < 4; ++i)
         out[4 + i] = static_cast<std::uint8_t>(type[i]);
     std::copy(data.begin(), data.end(), out.begin() + 8);
-    putBigEndian32(out.data() + 8 + data.size(), crc32(out.data() + 4, 4 + data.size()));
+    putBigEndian32(out.data() + 8 + data.size(), pngCrc32(out.data() + 4, 4 + data.size()));
     return out;
 }
 

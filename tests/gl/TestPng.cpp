@@ -7,9 +7,7 @@
 
 namespace tavoTest {
 
-namespace {
-
-std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count)
+std::uint32_t pngCrc32(const std::uint8_t* bytes, std::size_t count)
 {
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < count; ++i) {
@@ -19,6 +17,8 @@ std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count)
     }
     return crc ^ 0xFFFFFFFFu;
 }
+
+namespace {
 
 void putBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -32,7 +32,7 @@ void putChunk(std::vector<std::uint8_t>& file, const char* type, const std::vect
     std::vector<std::uint8_t> typed(type, type + 4);
     typed.insert(typed.end(), data.begin(), data.end());
     file.insert(file.end(), typed.begin(), typed.end());
-    putBigEndian32(file, crc32(typed.data(), typed.size()));
+    putBigEndian32(file, pngCrc32(typed.data(), typed.size()));
 }
 
 // A zlib stream of stored blocks (at most 65535 bytes each) with its Adler-32 check.
