@@ -55,8 +55,11 @@ void loadSyncFile(Sync_ControllerList& controllers)
 
 std::future<sound::Stream*> startSoundInBackground(const std::string& audioDevice)
 {
-    return std::async(std::launch::async, [audioDevice] {
-        startSound(audioDevice);
+    // SDL's subsystems are started on the main thread: starting audio beside the window's video
+    // calls races inside SDL (the sanitized build saw its lists lose an allocation). Decoding the
+    // music, the long part, is what overlaps the loading.
+    startSound(audioDevice);
+    return std::async(std::launch::async, [] {
         return sound::openStream(showMusicFile, sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
     });
 }

@@ -13,12 +13,12 @@ namespace tavoFramework {
 class Demo;
 class Sync_ControllerList;
 
-// On a worker thread, so that both overlap the loading: starts the sound library from version
-// 3.75 on (the output device named `audioDevice`, empty for the system's default, 44.1 kHz, a
-// 2000 ms buffer, the spectrum on; a library that does
-// not start leaves the show silent), then decodes the show's music. The result is the stream, or
-// none when it cannot be opened (named in a WARNING). Nothing else may use the sound module until
-// the result is taken; the main loop needs it, the loading does not.
+// Starts the sound library from version 3.75 on (the output device named `audioDevice`, empty for
+// the system's default, 44.1 kHz, a 2000 ms buffer, the spectrum on; a library that does not start
+// leaves the show silent), then decodes the show's music on a worker thread, so that the decoding
+// overlaps the loading. The result is the stream, or none when it cannot be opened (named in a
+// WARNING). Nothing else may use the sound module until the result is taken; the main loop needs
+// it, the loading does not.
 std::future<sound::Stream*> startSoundInBackground(const std::string& audioDevice = std::string());
 
 // Gives `demo` a texture manager and `controllers` (borrowed, living on after the show), reads
