@@ -28,15 +28,23 @@ jobs=$(nproc)
 # Each stage header says how long the run has taken so far.
 stage() { echo "== [$((SECONDS / 60)) min $((SECONDS % 60)) s] $*"; }
 
+# Runs the tests of a build folder two at a time. A test that fails is run once more, alone: some
+# tests time the sound device's thread, and LeakSanitizer's exit scan has been seen to crash in a
+# test program beside a busy neighbour. A test that fails alone as well fails the stage.
+run_tests() {
+  (cd "$1" && { ctest --output-on-failure -j"$jobs" ||
+                { echo "Running the failed tests once more, one at a time:"; ctest --rerun-failed --output-on-failure; }; })
+}
+
 stage "Normal build: ./build"
 ./build.sh
-(cd build && ctest --output-on-failure -j"$jobs")
+run_tests build
 
 if ((sanitize)); then
   stage "Sanitized build (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer): ./build-asan"
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON -DTAVO_BUILD_BENCHMARKS=OFF
   cmake --build build-asan -j"$jobs"
-  (cd build-asan && ctest --output-on-failure -j"$jobs")
+  run_tests build-asan
 fi
 
 if ((fuzz)); then
