@@ -147,8 +147,11 @@ TEST_F(EditorSnapshots, UnwritableSnapshotIsStackedAndSaysSo)
 TEST_F(EditorSnapshots, DeletedOrDamagedSnapshotChangesNothing)
 {
     for (const char* damage : {"deleted", "damaged"}) {
-        addKeyAt(0.45f);
+        // Each pass adds its key at a place of its own: a middle click on a key already there adds
+        // nothing and takes no snapshot.
+        addKeyAt(std::string(damage) == "deleted" ? 0.45f : 0.55f);
         const int keys = a()->keyCount();
+        ASSERT_FALSE(editor->snapshots.empty()) << damage;
         const std::string name = editor->snapshots.back();
         if (std::string(damage) == "deleted")
             platform::deleteFile(name.c_str());
