@@ -1,5 +1,7 @@
-// The music player. Streams are decoded whole when opened; an SDL audio device takes frames from
-// the playing stream in its callback, on its own thread. The position is the frame the listener
+// The music player. A stream holds its MP3 file in memory, not its sound (a minute of frames is
+// ten times the file): the device's callback, on the device's own thread, decodes the frames it
+// hands out with the stream's own reader, and the spectrum decodes what it analyses with another,
+// so neither thread reads a file or waits for the other's decoding. The position is the frame the listener
 // hears: each callback notes the frame it starts to hand out (everything handed out before has
 // been played by then, the device holding one buffer) and the time, and between callbacks the
 // position runs on at SAMPLE_RATE from that note. Without a device it runs on the wall clock.
@@ -31,8 +33,14 @@ namespace tavoFramework {
 namespace sound {
 
 struct Stream {
-    std::vector<std::int16_t> samples;  // interleaved left/right frames, never changed after opening
-    std::int64_t frames = 0;
+    std::vector<unsigned char> file;  // the MP3, never changed after opening
+    std::int64_t frames = 0;          // decodable frames (up to damage, if any)
+    int lastSoundMs = 0;              // lastSound's answer, found while opening
+    std::unique_ptr<Mp3Reader> player;  // decodes for the device's callback only, lock held
+    // The spectrum's reader, on the main thread: frames windowFirst on are decoded in `window`.
+    std::unique_ptr<Mp3Reader> reader;
+    std::vector<std::int16_t> window;
+    std::int64_t windowFirst = 0;
     std::int64_t cursor = 0;     // next frame handed to the device
     std::int64_t heldFrame = 0;  // position while the clock does not run for this stream
     bool playing = false;
@@ -177,8 +185,8 @@ void stall()
     SDL_Delay(static_cast<Uint32>(module.stallMs.exchange(0)));
 }
 
-// The device's callback, on the device's thread (with SDL's device lock held): no allocation, no
-// file.
+// The device's callback, on the device's thread (with SDL's device lock held): no file, and no
+// allocation of its own.
 void fillDevice(void*, Uint8* out, int bytes)
 {
     if (module.stallMs.load(std::memory_order_relaxed) != 0)
@@ -203,9 +211,9 @@ void fillDevice(void*, Uint8* out, int bytes)
     }
     const std::int64_t count = std::min(wanted - silence, stream->frames - stream->cursor);
     std::memset(out, 0, static_cast<std::size_t>(silence * BYTES_PER_FRAME));
-    std::memcpy(out + silence * BYTES_PER_FRAME, stream->samples.data() + 2 * stream->cursor,
-                static_cast<std::size_t>(count * BYTES_PER_FRAME));
-    const std::int64_t end = (silence + count) * BYTES_PER_FRAME;
+    const std::int64_t decoded =
+        stream->player->read(stream->cursor, reinterpret_cast<std::int16_t*>(out + silence * BYTES_PER_FRAME), count);
+    const std::int64_t end = (silence + std::max<std::int64_t>(decoded, 0)) * BYTES_PER_FRAME;
     std::memset(out + end, 0, static_cast<std::size_t>(bytes - end));
 
     // The sound handed out before has been played by now; what is heard next is this buffer,
@@ -307,17 +315,34 @@ void enableSpectrum(bool on)
 
 Stream* openStream(const char* name, unsigned)
 {
-    DecodedAudio audio = decodeMp3(platform::filePath(name));
-    if (audio.samples.empty()) {
-        Trace::write(WARNING, "sound", "Cannot open the music \"%s\": %s", name, audio.problem.c_str());
+    auto stream = std::make_unique<Stream>();
+    std::string problem;
+    std::int64_t frames = 0;
+    if (readMp3File(platform::filePath(name), stream->file, problem)) {
+        // One decode of the whole file tells the playable length and where the last sound ends.
+        constexpr int threshold = 33;  // -60 dBFS of 16-bit samples
+        std::int64_t values = 0, lastLoud = 0;  // samples seen; samples up to the last loud one
+        frames = decodeMp3Frames(
+            stream->file,
+            [&](const std::int16_t* piece, std::int64_t count) {
+                for (std::int64_t i = 0; i < 2 * count; ++i)
+                    if (std::abs(static_cast<int>(piece[i])) > threshold)
+                        lastLoud = values + i + 1;
+                values += 2 * count;
+            },
+            problem);
+        const std::int64_t loudFrames = (lastLoud + 1) / 2;
+        stream->lastSoundMs = static_cast<int>((loudFrames * 1000 + SAMPLE_RATE - 1) / SAMPLE_RATE);
+    }
+    if (frames == 0) {
+        Trace::write(WARNING, "sound", "Cannot open the music \"%s\": %s", name, problem.c_str());
         return nullptr;
     }
-    if (!audio.problem.empty())
-        Trace::write(WARNING, "sound", "The music \"%s\" ends early, where it is damaged: %s", name,
-                     audio.problem.c_str());
-    auto stream = std::make_unique<Stream>();
-    stream->frames = static_cast<std::int64_t>(audio.samples.size() / 2);
-    stream->samples = std::move(audio.samples);
+    if (!problem.empty())
+        Trace::write(WARNING, "sound", "The music \"%s\" ends early, where it is damaged: %s", name, problem.c_str());
+    stream->frames = frames;
+    stream->player = std::make_unique<Mp3Reader>(stream->file);
+    stream->reader = std::make_unique<Mp3Reader>(stream->file);
     module.streams.push_back(std::move(stream));
     return module.streams.back().get();
 }
@@ -328,20 +353,34 @@ std::vector<std::uint32_t> envelope(const Stream* stream, unsigned unitsPerSecon
     if (!stream || unitsPerSecond == 0)
         return frames;
     frames.resize(units, 0);
-    // The samples never change after opening, so the device thread needs no lock out of them.
-    for (std::uint32_t u = 0; u < units; ++u) {
-        const std::int64_t first = static_cast<std::int64_t>(u) * SAMPLE_RATE / unitsPerSecond;
-        const std::int64_t end = std::min(static_cast<std::int64_t>(u + 1) * SAMPLE_RATE / unitsPerSecond, stream->frames);
-        if (first >= stream->frames)
-            break;
-        int peak = 0;
-        for (std::int64_t i = 2 * first; i < 2 * end; ++i) {
-            const int value = stream->samples[static_cast<std::size_t>(i)];
-            if (std::abs(value) > std::abs(peak))
-                peak = value;
-        }
-        frames[u] = static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(peak))) << 16;
-    }
+    // One pass of a reader of its own over the file: unit u takes frames u * SAMPLE_RATE /
+    // unitsPerSecond up to the next unit's first.
+    auto firstOf = [unitsPerSecond](std::int64_t unit) { return unit * SAMPLE_RATE / unitsPerSecond; };
+    std::int64_t unit = 0, frame = 0;
+    int peak = 0;
+    auto endUnit = [&] {
+        if (unit < static_cast<std::int64_t>(units))
+            frames[static_cast<std::size_t>(unit)] =
+                static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(peak))) << 16;
+        ++unit;
+        peak = 0;
+    };
+    std::string problem;
+    decodeMp3Frames(
+        stream->file,
+        [&](const std::int16_t* piece, std::int64_t count) {
+            count = std::min(count, stream->frames - frame);  // as far as the stream plays
+            for (std::int64_t i = 0; i < count && unit < static_cast<std::int64_t>(units); ++i, ++frame) {
+                while (frame >= firstOf(unit + 1))
+                    endUnit();
+                for (const int value : {static_cast<int>(piece[2 * i]), static_cast<int>(piece[2 * i + 1])})
+                    if (std::abs(value) > std::abs(peak))
+                        peak = value;
+            }
+        },
+        problem);
+    if (frame > 0)
+        endUnit();  // the unit the sound ends in
     return frames;
 }
 
@@ -441,12 +480,38 @@ int position(Stream* stream)
     return millisecondsOf(heardFrame(stream, platform::performanceCounter()));
 }
 
+namespace {
+
+// Frames `first` to `first + count` of the stream, all within it, decoded by its spectrum reader.
+// The window of decoded frames moves on with the music and keeps what it still needs, so while
+// the music plays the reader decodes on without seeking.
+const std::int16_t* decodedFrames(Stream& stream, std::int64_t first, std::int64_t count)
+{
+    constexpr std::int64_t decodeAhead = 8192;  // frames decoded at a time: several video frames' worth
+    const std::int64_t held = static_cast<std::int64_t>(stream.window.size() / 2);
+    if (first >= stream.windowFirst && first + count <= stream.windowFirst + held)
+        return stream.window.data() + 2 * (first - stream.windowFirst);
+    if (first >= stream.windowFirst && first < stream.windowFirst + held) {
+        stream.window.erase(stream.window.begin(), stream.window.begin() + 2 * (first - stream.windowFirst));
+    } else {
+        stream.window.clear();
+    }
+    stream.windowFirst = first;
+    const std::int64_t kept = static_cast<std::int64_t>(stream.window.size() / 2);
+    const std::int64_t end = std::min(stream.frames, first + std::max(count, decodeAhead));
+    stream.window.resize(static_cast<std::size_t>(2 * (end - first)), 0);  // silence where decoding fails
+    stream.reader->read(first + kept, stream.window.data() + 2 * kept, end - first - kept);
+    return stream.window.data();
+}
+
+}  // namespace
+
 const float* spectrum()
 {
     static SoundSpectrum analyser;
     if (!module.analysis)
         return analyser.silence();
-    const Stream* stream = nullptr;
+    Stream* stream = nullptr;
     std::int64_t frame = 0;
     {
         ModuleLock lock(module.lock);
@@ -457,7 +522,12 @@ const float* spectrum()
     }
     if (!stream)
         return analyser.silence();
-    return analyser.analyse(stream->samples.data(), stream->frames, frame);
+    // The part of the analysed window that lies within the sound; the rest is silence.
+    const std::int64_t first = std::max<std::int64_t>(frame - SPECTRUM_BANDS, 0);
+    const std::int64_t end = std::min<std::int64_t>(frame + SPECTRUM_BANDS, stream->frames);
+    if (first >= end)
+        return analyser.silence();
+    return analyser.analyse(decodedFrames(*stream, first, end - first), end - first, frame - first);
 }
 
 void stop(Stream* stream)
@@ -494,14 +564,7 @@ void selectDevice(const std::string& name)
 
 int lastSound(Stream* stream)
 {
-    if (!stream)
-        return 0;
-    constexpr int threshold = 33;  // -60 dBFS of 16-bit samples
-    std::size_t last = stream->samples.size();
-    while (last > 0 && std::abs(static_cast<int>(stream->samples[last - 1])) <= threshold)
-        --last;
-    const std::int64_t frames = static_cast<std::int64_t>((last + 1) / 2);
-    return static_cast<int>((frames * 1000 + SAMPLE_RATE - 1) / SAMPLE_RATE);
+    return stream ? stream->lastSoundMs : 0;
 }
 
 }  // namespace sound

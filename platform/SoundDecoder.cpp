@@ -1,5 +1,14 @@
-// Whole-file MP3 decoding with libmpg123: a scan first for the exact length, then every frame.
+// MP3 decoding with libmpg123, reading the file from memory through the decoder's replaceable
+// reader. The seek index comes from a scan of every frame header, so seeks land on the exact
+// sample; the decoder's default of four frames decoded before a seek target primes its state
+// (bit reservoir, overlap, filter bank), so the sound after a seek is identical to a decode from
+// the start (for a mono file, up to a step of rounding in a few samples).
 #include "platform/SoundDecoder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <mpg123.h>  // MP3 decoding
 
@@ -9,82 +18,87 @@ namespace sound {
 namespace {
 
 const char* const TOO_LONG = "longer than an hour";
-
-// Owns a decoder handle for the length of one decode.
-class Decoder {
-public:
-    Decoder()
-    {
-        mpg123_init();  // needed by older libraries, harmless on newer ones
-        handle = mpg123_new(nullptr, nullptr);
-    }
-    ~Decoder()
-    {
-        if (handle) {
-            mpg123_close(handle);
-            mpg123_delete(handle);
-        }
-    }
-    Decoder(const Decoder&) = delete;
-    Decoder& operator=(const Decoder&) = delete;
-
-    mpg123_handle* handle;
-};
-
-std::string decoderError(mpg123_handle* handle)
-{
-    return mpg123_strerror(handle);
-}
+constexpr int BYTES_PER_FRAME = 2 * sizeof(std::int16_t);
 
 }  // namespace
 
-DecodedAudio decodeMp3(const std::string& path)
-{
-    DecodedAudio audio;
-    Decoder decoder;
-    mpg123_handle* handle = decoder.handle;
-    if (!handle) {
-        audio.problem = "the decoder could not be created";
-        return audio;
+struct Mp3Reader::Source {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at = 0;
+
+    static mpg123_ssize_t read(void* self, void* out, std::size_t bytes)
+    {
+        Source& source = *static_cast<Source*>(self);
+        const std::size_t count = std::min(bytes, source.size - source.at);
+        if (count > 0)
+            std::memcpy(out, source.data + source.at, count);
+        source.at += count;
+        return static_cast<mpg123_ssize_t>(count);
     }
 
+    static off_t seek(void* self, off_t offset, int whence)
+    {
+        Source& source = *static_cast<Source*>(self);
+        const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(source.at)
+                                                                        : static_cast<off_t>(source.size);
+        const off_t to = base + offset;
+        if (to < 0 || to > static_cast<off_t>(source.size))
+            return -1;
+        source.at = static_cast<std::size_t>(to);
+        return to;
+    }
+};
+
+Mp3Reader::Mp3Reader(const std::vector<unsigned char>& file) : source(new Source{file.data(), file.size()})
+{
+    mpg123_init();  // needed by older libraries, harmless on newer ones
+    handle = mpg123_new(nullptr, nullptr);
+    if (!handle) {
+        why = "the decoder could not be created";
+        return;
+    }
     // Gapless decoding drops the encoder's delay and padding, so sample positions are exact.
     // Allowing only one output format makes the decoder mix mono to both sides and resample.
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
     mpg123_format_none(handle);
     if (mpg123_format(handle, SAMPLE_RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
-        mpg123_open(handle, path.c_str()) != MPG123_OK) {
-        audio.problem = decoderError(handle);
-        return audio;
+        mpg123_replace_reader_handle(handle, Source::read, Source::seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle, source.get()) != MPG123_OK || mpg123_scan(handle) != MPG123_OK) {
+        why = mpg123_strerror(handle);
+        return;
     }
+    frames = std::max<std::int64_t>(static_cast<std::int64_t>(mpg123_length(handle)), 0);
+}
 
-    // The scan reads every frame header once, so the length below is exact and the frames can be
-    // held without growing the buffer (which would need twice the memory for a moment).
-    if (mpg123_scan(handle) != MPG123_OK) {
-        audio.problem = decoderError(handle);
-        return audio;
+Mp3Reader::~Mp3Reader()
+{
+    if (handle) {
+        mpg123_close(handle);
+        mpg123_delete(handle);
     }
-    const auto length = static_cast<std::int64_t>(mpg123_length(handle));
-    if (length > MAX_STREAM_FRAMES) {
-        audio.problem = TOO_LONG;
-        return audio;
-    }
-    if (length > 0)
-        audio.samples.reserve(static_cast<std::size_t>(length) * 2);
+}
 
-    unsigned char chunk[64 * 1024];
-    for (;;) {
-        std::size_t bytes = 0;
-        const int result = mpg123_read(handle, chunk, sizeof chunk, &bytes);
-        const std::size_t values = bytes / sizeof(std::int16_t);
-        if (audio.samples.size() + values > static_cast<std::size_t>(MAX_STREAM_FRAMES) * 2) {
-            audio.samples.clear();
-            audio.problem = TOO_LONG;
-            break;
+std::int64_t Mp3Reader::read(std::int64_t first, std::int16_t* out, std::int64_t count)
+{
+    if (!handle || !why.empty() || count <= 0)
+        return 0;
+    if (first != next) {
+        const off_t at = mpg123_seek(handle, static_cast<off_t>(first), SEEK_SET);
+        if (at < 0) {
+            why = mpg123_strerror(handle);
+            return 0;
         }
-        const auto* first = reinterpret_cast<const std::int16_t*>(chunk);
-        audio.samples.insert(audio.samples.end(), first, first + values);
-
+        next = at;
+        if (next != first)
+            return 0;  // past the end
+    }
+    std::int64_t written = 0;
+    while (written < count) {
+        std::size_t bytes = 0;
+        const int result = mpg123_read(handle, reinterpret_cast<unsigned char*>(out + 2 * written),
+                                       static_cast<std::size_t>(count - written) * BYTES_PER_FRAME, &bytes);
+        written += static_cast<std::int64_t>(bytes / BYTES_PER_FRAME);
         if (result == MPG123_DONE)
             break;
         if (result == MPG123_NEW_FORMAT) {
@@ -92,19 +106,109 @@ DecodedAudio decodeMp3(const std::string& path)
             int channels = 0, encoding = 0;
             mpg123_getformat(handle, &rate, &channels, &encoding);
             if (rate != SAMPLE_RATE || channels != 2 || encoding != MPG123_ENC_SIGNED_16) {
-                audio.samples.clear();
-                audio.problem = "no decodable format";
+                why = "no decodable format";
                 break;
             }
             continue;
         }
         if (result != MPG123_OK) {
-            audio.problem = decoderError(handle);
+            why = mpg123_strerror(handle);
             break;
         }
     }
-    if (audio.samples.empty() && audio.problem.empty())
-        audio.problem = "no MP3 audio in it";
+    next += written;
+    return written;
+}
+
+bool readMp3File(const std::string& path, std::vector<unsigned char>& bytes, std::string& problem)
+{
+    bytes.clear();
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        problem = errno ? std::strerror(errno) : "it cannot be opened";
+        return false;
+    }
+    // Room for the whole file at once where its size can be told.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0 && size <= MAX_MP3_FILE_BYTES)
+            bytes.reserve(static_cast<std::size_t>(size));
+        std::rewind(file);
+    }
+    unsigned char chunk[64 * 1024];
+    std::size_t got = 0;
+    bool tooLarge = false;
+    while (!tooLarge && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        tooLarge = static_cast<std::int64_t>(bytes.size() + got) > MAX_MP3_FILE_BYTES;
+        if (!tooLarge)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed || tooLarge) {
+        problem = failed ? "it cannot be read" : "larger than an hour of music";
+        bytes.clear();
+        bytes.shrink_to_fit();
+        return false;
+    }
+    return true;
+}
+
+std::int64_t decodeMp3Frames(const std::vector<unsigned char>& file,
+                             const std::function<void(const std::int16_t*, std::int64_t)>& take, std::string& problem)
+{
+    problem.clear();
+    Mp3Reader reader(file);
+    if (!reader.problem().empty()) {
+        problem = reader.problem();
+        return 0;
+    }
+    if (reader.length() > MAX_STREAM_FRAMES) {
+        problem = TOO_LONG;
+        return 0;
+    }
+    constexpr std::int64_t pieceFrames = 16 * 1024;
+    std::vector<std::int16_t> piece(2 * pieceFrames);
+    std::int64_t decoded = 0;
+    for (;;) {
+        const std::int64_t count = reader.read(decoded, piece.data(), pieceFrames);
+        if (decoded + count > MAX_STREAM_FRAMES) {
+            problem = TOO_LONG;
+            return 0;
+        }
+        if (count > 0)
+            take(piece.data(), count);
+        decoded += count;
+        if (count < pieceFrames)
+            break;
+    }
+    problem = reader.problem();
+    if (decoded == 0 && problem.empty())
+        problem = "no MP3 audio in it";
+    return decoded;
+}
+
+DecodedAudio decodeMp3(const std::string& path)
+{
+    DecodedAudio audio;
+    std::vector<unsigned char> file;
+    if (!readMp3File(path, file, audio.problem))
+        return audio;
+    // The scan gives the exact length, so the frames can be held without growing the buffer (which
+    // would need twice the memory for a moment).
+    {
+        Mp3Reader sizing(file);
+        if (sizing.length() > 0 && sizing.length() <= MAX_STREAM_FRAMES)
+            audio.samples.reserve(static_cast<std::size_t>(sizing.length()) * 2);
+    }
+    const std::int64_t frames = decodeMp3Frames(
+        file, [&](const std::int16_t* piece, std::int64_t count) { audio.samples.insert(audio.samples.end(), piece, piece + 2 * count); },
+        audio.problem);
+    if (frames == 0) {
+        audio.samples.clear();
+        audio.samples.shrink_to_fit();
+    }
     return audio;
 }
 

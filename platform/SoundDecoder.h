@@ -1,11 +1,16 @@
-// Decoding of a whole MP3 file into 16-bit stereo frames at the sound module's rate (libmpg123).
+// MP3 decoding with libmpg123 into 16-bit stereo frames at the sound module's rate: a reader that
+// decodes from any frame of a file held in memory, and whole-file decoding on top of it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Sound.h"
+
+struct mpg123_handle_struct;  // the decoder library's handle
 
 namespace tavoFramework {
 namespace sound {
@@ -13,14 +18,60 @@ namespace sound {
 // Longest stream decoded, in frames: an hour, 635 MB of frames. Longer files are refused.
 constexpr std::int64_t MAX_STREAM_FRAMES = 60LL * 60 * SAMPLE_RATE;
 
+// Largest MP3 file read, in bytes: an hour at 320 kbit/s is 144 MB.
+constexpr std::int64_t MAX_MP3_FILE_BYTES = 256LL * 1024 * 1024;
+
+// Reads the MP3 file held in `file` from any frame on. Encoder delay and padding are left out, so
+// frame n is sample n of the sound that was encoded; mono files come out on both sides, other rates
+// are resampled to SAMPLE_RATE. A read from a frame other than where the last one ended seeks: the
+// decoder starts a few MP3 frames before the target, so the sound handed out is exactly what a
+// decode from the start hands out there (a mono file's may differ by one in a few samples). One reader serves one thread at a time.
+class Mp3Reader {
+public:
+    // `file` is borrowed: it must stay unchanged for the life of the reader. The frames' headers are
+    // all read once here, for the exact length and the seek index.
+    explicit Mp3Reader(const std::vector<unsigned char>& file);
+    ~Mp3Reader();
+    Mp3Reader(const Mp3Reader&) = delete;
+    Mp3Reader& operator=(const Mp3Reader&) = delete;
+
+    // Why the file cannot be decoded (further); empty while all is well.
+    const std::string& problem() const { return why; }
+
+    // Frames in the file as its headers count them; 0 when it could not be opened.
+    std::int64_t length() const { return frames; }
+
+    // Writes the frames from `first` on (at most `count`) to `out` and returns how many were
+    // written: fewer at the end of the sound, or where the file is damaged (problem() says why).
+    std::int64_t read(std::int64_t first, std::int16_t* out, std::int64_t count);
+
+private:
+    struct Source;  // the file as the decoder reads it
+    std::unique_ptr<Source> source;
+    ::mpg123_handle_struct* handle = nullptr;
+    std::int64_t frames = 0;
+    std::int64_t next = 0;  // frame the decoder hands out next
+    std::string why;
+};
+
+// Reads the file at `path` (a path that opens here) into `bytes`. False, with `problem` saying why,
+// for a file that cannot be read or is larger than MAX_MP3_FILE_BYTES.
+bool readMp3File(const std::string& path, std::vector<unsigned char>& bytes, std::string& problem);
+
+// Decodes every frame of `file` from the start, handing them to `take` in pieces of interleaved
+// frames as they come; returns the number of frames decoded. `problem` tells why nothing was
+// decoded (then the result is 0, though `take` may have had pieces), or why the sound ends early;
+// it is empty when all went well. Longer than MAX_STREAM_FRAMES counts as nothing decoded.
+std::int64_t decodeMp3Frames(const std::vector<unsigned char>& file,
+                             const std::function<void(const std::int16_t* frames, std::int64_t count)>& take,
+                             std::string& problem);
+
 struct DecodedAudio {
     std::vector<std::int16_t> samples;  // interleaved left/right frames; empty when nothing decoded
     std::string problem;  // why nothing was decoded, or why the sound ends early; empty when all went well
 };
 
-// Decodes the MP3 file at `path` (a path that opens here). Encoder delay and padding are left
-// out, so frame n is sample n of the sound that was encoded; mono files come out on both sides,
-// other rates are resampled to SAMPLE_RATE.
+// Decodes the MP3 file at `path` (a path that opens here) whole.
 DecodedAudio decodeMp3(const std::string& path);
 
 }  // namespace sound

@@ -9,6 +9,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Sound.h"
+#include "platform/SoundDecoder.h"
 #include "platform/Trace.h"
 #include "tests/sound/DeviceTap.h"
 #include "tests/sound/Mp3Fixture.h"
@@ -564,6 +565,51 @@ TEST_F(SoundTest, EnvelopeKeepsThePeakOfEveryUnit)
         ASSERT_EQ(outline[unit], 0u) << "past the sound, unit " << unit;
     EXPECT_TRUE(sound::envelope(nullptr, 1000, 3000).empty());
     EXPECT_TRUE(sound::envelope(stream, 0, 3000).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A stream holds its file, not its sound: the frames are decoded as they are played. A read from
+// any frame, after any other read, must hand out exactly the sound a decode from the start has
+// there, or seeks and the skips that keep the music on the clock would change what is heard.
+TEST_F(SoundTest, ReadingFromAnyFrameGivesTheSoundOfAWholeDecode)
+{
+    // A mono file's sound is exact only up to a step of rounding: after a seek the decoder's
+    // mono-to-stereo output differs from a decode from the start by one in a few samples.
+    const struct {
+        const char* file;
+        int tolerance;
+    } cases[] = {{"sweep.mp3", 0}, {"mono.mp3", 1}};
+    for (const auto& [file, tolerance] : cases) {
+        SCOPED_TRACE(file);
+        const std::string path = folder + "/" + file;
+        const sound::DecodedAudio whole = sound::decodeMp3(path);
+        ASSERT_TRUE(whole.problem.empty()) << whole.problem;
+        const std::int64_t frames = static_cast<std::int64_t>(whole.samples.size() / 2);
+        std::vector<unsigned char> bytes;
+        std::string problem;
+        ASSERT_TRUE(sound::readMp3File(path, bytes, problem)) << problem;
+        sound::Mp3Reader reader(bytes);
+        ASSERT_EQ(reader.length(), frames);
+
+        // Backwards and forwards, on and around MP3 frame edges, at the start and the end, and
+        // straight on from where the last read ended.
+        const std::int64_t firsts[] = {frames / 2, 0,    1,          1151,       1152,      1153,  40000, 5 * 1152 - 7,
+                                       41000,      1000, frames - 3, frames - 1, frames / 3, 12345, 12345 + 700};
+        std::vector<std::int16_t> piece(2 * 700);
+        for (std::int64_t first : firsts) {
+            SCOPED_TRACE(first);
+            std::fill(piece.begin(), piece.end(), std::int16_t{0x5555});
+            const std::int64_t expected = std::min<std::int64_t>(700, frames - first);
+            ASSERT_EQ(reader.read(first, piece.data(), 700), expected);
+            ASSERT_TRUE(std::equal(piece.begin(), piece.begin() + 2 * expected, whole.samples.begin() + 2 * first,
+                                   [tolerance = tolerance](int read, int decoded) { return std::abs(read - decoded) <= tolerance; }));
+        }
+        EXPECT_EQ(reader.read(frames, piece.data(), 700), 0);
+        EXPECT_TRUE(reader.problem().empty()) << reader.problem();
+    }
 }
 
 }  // namespace
