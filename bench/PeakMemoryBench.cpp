@@ -53,6 +53,7 @@ int main(int argc, char** argv)
     const float framesPerSecond = argc > 4 ? static_cast<float>(std::atof(argv[4])) : 10.0f;
     const bool savings = !(argc > 5 && std::string(argv[5]) == "off");
     setRenderSavings(savings);
+    platform::returnLargeBlocksWhenFreed();  // as the show's main does
 
     platform::setWorkingDirectory("resources");
     GL_Window window;

@@ -165,6 +165,7 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const bool musicFirst = argc > 2 && std::string(argv[2]) == "music-first";
+    platform::returnLargeBlocksWhenFreed();  // as the show's main does
     const std::string root = platform::workingDirectory();
     platform::setWorkingDirectory("resources");
     std::vector<double> paced;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,24 @@ namespace {
 bool imageLibraryStarted = false;  // ilInit runs once per process
 const char* const module = "textureManager";
 std::mutex imageLibrary;           // the decoder keeps one bound image: one decode at a time
+
+// The decoder allocates through these, with new[] and delete[] as the decoded pixels' owners
+// free them, so that a decoded picture is handed over as it is rather than copied (a copy would
+// hold the largest pictures twice for a moment, on a worker thread while the main thread loads).
+// While `handedOver` is the decoder's pixel buffer, its free of that buffer leaves it alone.
+// Used with `imageLibrary` held only.
+const void* handedOver = nullptr;
+
+void* ILAPIENTRY decoderAllocate(const ILsizei bytes)
+{
+    return new (std::nothrow) unsigned char[bytes];
+}
+
+void ILAPIENTRY decoderFree(const void* block)
+{
+    if (block && block != handedOver)
+        delete[] static_cast<const unsigned char*>(block);
+}
 
 // A decoded picture, or why there is none; handed from a prefetch to the loadImageFile that
 // takes it, which then reports the refusal as a decode of its own would.
@@ -99,6 +118,7 @@ DecodedImage decodeBytes(const unsigned char* bytes, std::size_t size)
 
     const std::lock_guard<std::mutex> lock(imageLibrary);
     if (!imageLibraryStarted) {
+        ilSetMemory(decoderAllocate, decoderFree);
         ilInit();
         imageLibraryStarted = true;
     }
@@ -117,9 +137,8 @@ DecodedImage decodeBytes(const unsigned char* bytes, std::size_t size)
              static_cast<unsigned long long>(imageWidth) * imageHeight * imageBytesPerPixel <=
                  static_cast<unsigned long long>(std::numeric_limits<int>::max());
     if (loaded) {
-        const std::size_t byteCount = static_cast<std::size_t>(imageWidth) * imageHeight * imageBytesPerPixel;
-        decoded.pixels.reset(new unsigned char[byteCount]);
-        std::memcpy(decoded.pixels.get(), data, byteCount);
+        handedOver = data;
+        decoded.pixels.reset(const_cast<ILubyte*>(data));
         decoded.width = imageWidth;
         decoded.height = imageHeight;
         decoded.bytesPerPixel = imageBytesPerPixel;
@@ -128,9 +147,10 @@ DecodedImage decodeBytes(const unsigned char* bytes, std::size_t size)
         decoded.problem = "its picture data cannot be decoded";
     }
 
-    // The decoded copy is not needed once the pixels are ours.
+    // The decoder's image goes; its pixels, when they were handed over, stay ours.
     ilBindImage(0);
     ilDeleteImages(1, &image);
+    handedOver = nullptr;
     return decoded;
 }
 

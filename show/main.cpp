@@ -110,6 +110,7 @@ int main(int argc, char** argv)
     Demo& demo = Demo::instance();
 
     platform::catchQuitSignals();
+    platform::returnLargeBlocksWhenFreed();
     if (!options.resources.empty() ? !platform::setWorkingDirectory(options.resources.c_str()) : !platform::enterResourceFolder())
         return 1;
     Trace::maxLevel = INFO;

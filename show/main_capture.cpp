@@ -64,6 +64,7 @@ int main(int argc, char** argv)
         return refuse(error);
 
     platform::catchQuitSignals();
+    platform::returnLargeBlocksWhenFreed();
     platform::drawOffScreen();
     if (!show.open(options.width, options.height, error)) {
         std::fprintf(stderr, "tavoFrameworkCapture: %s\n", error.c_str());
