@@ -29,8 +29,7 @@ jobs=$(nproc)
 stage() { echo "== [$((SECONDS / 60)) min $((SECONDS % 60)) s] $*"; }
 
 # Runs the tests of a build folder two at a time. A test that fails is run once more, alone: some
-# tests time the sound device's thread, and LeakSanitizer's exit scan has been seen to crash in a
-# test program beside a busy neighbour. A test that fails alone as well fails the stage.
+# tests time the sound device's thread. A test that fails alone as well fails the stage.
 run_tests() {
   (cd "$1" && { ctest --output-on-failure -j"$jobs" ||
                 { echo "Running the failed tests once more, one at a time:"; ctest --rerun-failed --output-on-failure; }; })
