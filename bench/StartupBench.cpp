@@ -157,6 +157,9 @@ void startUp(bool musicFirst, std::vector<double> (&steps)[STEPS], std::vector<d
         shutdownBlur();
     }
     window.destroy();
+    // Each round starts the sound as a program starting afresh does (a reopen would wait for the
+    // device's thread).
+    sound::shutdown();
 }
 
 }  // namespace

@@ -295,6 +295,14 @@ bool init([[maybe_unused]] int rateHz, int, unsigned)
     return module.device != 0;
 }
 
+void shutdown()
+{
+    closeDevice();
+    if (module.audioStarted)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    module.audioStarted = false;
+}
+
 void setBufferSize(int milliseconds)
 {
     const std::int64_t wanted = static_cast<std::int64_t>(milliseconds) * SAMPLE_RATE / 1000;

@@ -38,6 +38,10 @@ void selectDriver(int driver);
 // WARNING trace line; streams then play silent on the wall clock, with the same positions.
 bool init(int rateHz, int softwareChannels, unsigned flags);
 
+// Closes the device and stops SDL's audio, as a program does at its end; streams stay open and
+// hold the positions heard last. A later init starts afresh.
+void shutdown();
+
 // Length of the device's buffer in milliseconds. It is also the delay of play, pause and seek,
 // so it is rounded down to a power of two of frames and kept between 256 and 2048 frames (5.8 to
 // 46 ms); a longer request gets 46 ms. Reopens an open device.

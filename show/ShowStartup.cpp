@@ -27,10 +27,11 @@ void startSound(const std::string& audioDevice)
     if (sound::version() >= minimumSoundVersion) {
         sound::selectDriver(1);
         sound::selectDevice(audioDevice);
-        if (sound::init(44100, 32, 0)) {
-            sound::setBufferSize(2000);
+        // The buffer's size first, so that the device opens once: a reopen waits for the
+        // device's thread to finish its current buffer.
+        sound::setBufferSize(2000);
+        if (sound::init(44100, 32, 0))
             sound::enableSpectrum(true);
-        }
     }
 }
 
