@@ -4,16 +4,27 @@
 #include "editor/Sync_Editor.h"
 #include "platform/Sound.h"
 #include "runtime/Demo.h"
-#include "runtime/MusicTrack.h"
 
 namespace tavoFramework {
 
-std::unique_ptr<Sync_Editor> makeShowEditor(Demo& demo, const MusicTrack& music, const char* windowTitle)
+namespace {
+
+std::uint32_t totalUnits()
 {
-    const std::uint32_t totalUnits =
-        static_cast<std::uint32_t>(static_cast<std::uint64_t>(Demo::SHOW_END_MS) * SHOW_EDITOR_UNITS_PER_SECOND / 1000);
-    return std::make_unique<Sync_Editor>(&demo, sound::envelope(music.stream, SHOW_EDITOR_UNITS_PER_SECOND, totalUnits),
-                                         totalUnits, SHOW_EDITOR_UNITS_PER_SECOND, windowTitle);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(Demo::SHOW_END_MS) * SHOW_EDITOR_UNITS_PER_SECOND / 1000);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> showWaveform(const sound::Stream* music)
+{
+    return sound::envelope(music, SHOW_EDITOR_UNITS_PER_SECOND, totalUnits());
+}
+
+std::unique_ptr<Sync_Editor> makeShowEditor(Demo& demo, std::vector<std::uint32_t> waveform, const char* windowTitle)
+{
+    return std::make_unique<Sync_Editor>(&demo, std::move(waveform), totalUnits(), SHOW_EDITOR_UNITS_PER_SECOND,
+                                         windowTitle);
 }
 
 }  // namespace tavoFramework

@@ -3,20 +3,29 @@
 // on the demo window's title.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace tavoFramework {
 
 class Demo;
 class Sync_Editor;
-struct MusicTrack;
+namespace sound {
+struct Stream;
+}
 
 // Units per second of the editor's timeline: one per millisecond, each holding the loudest sample
 // of its millisecond (8.4 MB for the 2105 s show).
 constexpr unsigned SHOW_EDITOR_UNITS_PER_SECOND = 1000;
 
-// An editor for `demo` over 0 to 2105 s with the outline of `music` (silent without a stream);
-// `windowTitle` is the demo window's title.
-std::unique_ptr<Sync_Editor> makeShowEditor(Demo& demo, const MusicTrack& music, const char* windowTitle);
+// The music's outline over 0 to 2105 s at SHOW_EDITOR_UNITS_PER_SECOND (silent without a stream).
+// It decodes the music once (a quarter of a second for the show's song), so the editor program
+// makes it on a worker thread while the show loads.
+std::vector<std::uint32_t> showWaveform(const sound::Stream* music);
+
+// An editor for `demo` over 0 to 2105 s drawing `waveform` (showWaveform's); `windowTitle` is the
+// demo window's title.
+std::unique_ptr<Sync_Editor> makeShowEditor(Demo& demo, std::vector<std::uint32_t> waveform, const char* windowTitle);
 
 }  // namespace tavoFramework

@@ -5,8 +5,10 @@
 // 2 for a bad command line (one line on standard error, nothing opened).
 // TAVO_START_GATE (1 or 0) is the one difference between the two show programs built from this
 // file; TAVO_EDITOR 1 makes the editor program: an editor attached, the launcher windowed at first.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +54,11 @@ void playShow(Demo& demo, const LauncherResult& launch)
 {
     // The music track lives until the process ends; without a stream the show runs silent.
     static MusicTrack music;
-    std::future<sound::Stream*> opening = startSoundInBackground(options.audioDevice);
+    std::shared_future<sound::Stream*> opening = startSoundInBackground(options.audioDevice).share();
+    // The editor's waveform is read from the music, on a worker of its own once the music is open.
+    std::future<std::vector<std::uint32_t>> waveform;
+    if (TAVO_EDITOR)
+        waveform = std::async(std::launch::async, [opening] { return showWaveform(opening.get()); });
 
     // The controller list lives until the process ends; the texture manager until the main loop's end.
     Sync_ControllerList* controllers = new Sync_ControllerList;
@@ -66,9 +72,8 @@ void playShow(Demo& demo, const LauncherResult& launch)
         demo.setStartTime(static_cast<float>(options.start));
     if (options.endWithMusic && music.stream)
         demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(music.stream) + endWithMusicGraceMs));
-    // The editor's waveform is read from the music, so it is made once the music is open.
     if (TAVO_EDITOR)
-        demo.attachEditor(makeShowEditor(demo, music, windowTitle));
+        demo.attachEditor(makeShowEditor(demo, waveform.get(), windowTitle));
     demo.run(demoWindow.window);
 
     if (music.stream)
