@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <new>
 #include <string>
 #include <vector>
@@ -27,23 +29,35 @@ namespace {
 bool imageLibraryStarted = false;  // ilInit runs once per process
 const char* const module = "textureManager";
 std::mutex imageLibrary;           // the decoder keeps one bound image: one decode at a time
+const void* handedOver = nullptr;  // decoded pixels being handed over (see decoderFree)
 
 // The decoder allocates through these, with new[] and delete[] as the decoded pixels' owners
 // free them, so that a decoded picture is handed over as it is rather than copied (a copy would
 // hold the largest pictures twice for a moment, on a worker thread while the main thread loads).
-// While `handedOver` is the decoder's pixel buffer, its free of that buffer leaves it alone.
-// Used with `imageLibrary` held only.
-const void* handedOver = nullptr;
+// The decoder may also free blocks it made before it was given these (with its own allocator,
+// malloc's kind); only the blocks in `decoderBlocks` are ours. A handed-over block leaves
+// `decoderBlocks`, and the decoder's free of it leaves it alone. Used with `imageLibrary` held only.
+std::set<const void*> decoderBlocks;
 
 void* ILAPIENTRY decoderAllocate(const ILsizei bytes)
 {
-    return new (std::nothrow) unsigned char[bytes];
+    unsigned char* block = new (std::nothrow) unsigned char[bytes];
+    if (block)
+        decoderBlocks.insert(block);
+    return block;
 }
 
 void ILAPIENTRY decoderFree(const void* block)
 {
-    if (block && block != handedOver)
+    if (!block)
+        return;
+    const auto ours = decoderBlocks.find(block);
+    if (ours != decoderBlocks.end()) {
+        decoderBlocks.erase(ours);
         delete[] static_cast<const unsigned char*>(block);
+    } else if (block != handedOver) {
+        std::free(const_cast<void*>(block));
+    }
 }
 
 // A decoded picture, or why there is none; handed from a prefetch to the loadImageFile that
@@ -137,8 +151,14 @@ DecodedImage decodeBytes(const unsigned char* bytes, std::size_t size)
              static_cast<unsigned long long>(imageWidth) * imageHeight * imageBytesPerPixel <=
                  static_cast<unsigned long long>(std::numeric_limits<int>::max());
     if (loaded) {
-        handedOver = data;
-        decoded.pixels.reset(const_cast<ILubyte*>(data));
+        const std::size_t byteCount = static_cast<std::size_t>(imageWidth) * imageHeight * imageBytesPerPixel;
+        if (decoderBlocks.erase(data) == 1) {
+            handedOver = data;
+            decoded.pixels.reset(const_cast<ILubyte*>(data));
+        } else {
+            decoded.pixels.reset(new unsigned char[byteCount]);
+            std::memcpy(decoded.pixels.get(), data, byteCount);
+        }
         decoded.width = imageWidth;
         decoded.height = imageHeight;
         decoded.bytesPerPixel = imageBytesPerPixel;

@@ -35,7 +35,11 @@ namespace sound {
 struct Stream {
     std::vector<unsigned char> file;  // the MP3, never changed after opening
     std::int64_t frames = 0;          // decodable frames (up to damage, if any)
+    // The whole decode, held only for a file that cannot be decoded as it plays (its index does not
+    // lead where its sound is); then the readers are not used. Never changed after opening.
+    std::vector<std::int16_t> held;
     int lastSoundMs = 0;              // lastSound's answer, found while opening
+    // The readers, for a file decoded as it plays (none when `held`).
     std::unique_ptr<Mp3Reader> player;  // decodes for the device's callback only, lock held
     // The spectrum's reader, on the main thread: frames windowFirst on are decoded in `window`.
     std::unique_ptr<Mp3Reader> reader;
@@ -185,6 +189,17 @@ void stall()
     SDL_Delay(static_cast<Uint32>(module.stallMs.exchange(0)));
 }
 
+// Frames `first` on (at most `count`) of the stream into `out`, by `reader` or from the held
+// decode; returns how many.
+std::int64_t readFrames(const Stream& stream, Mp3Reader* reader, std::int64_t first, std::int16_t* out, std::int64_t count)
+{
+    if (stream.held.empty())
+        return reader->read(first, out, count);
+    count = std::clamp<std::int64_t>(std::min(count, stream.frames - first), 0, count);
+    std::memcpy(out, stream.held.data() + 2 * first, static_cast<std::size_t>(count * BYTES_PER_FRAME));
+    return count;
+}
+
 // The device's callback, on the device's thread (with SDL's device lock held): no file, and no
 // allocation of its own.
 void fillDevice(void*, Uint8* out, int bytes)
@@ -212,7 +227,7 @@ void fillDevice(void*, Uint8* out, int bytes)
     const std::int64_t count = std::min(wanted - silence, stream->frames - stream->cursor);
     std::memset(out, 0, static_cast<std::size_t>(silence * BYTES_PER_FRAME));
     const std::int64_t decoded =
-        stream->player->read(stream->cursor, reinterpret_cast<std::int16_t*>(out + silence * BYTES_PER_FRAME), count);
+        readFrames(*stream, stream->player.get(), stream->cursor, reinterpret_cast<std::int16_t*>(out + silence * BYTES_PER_FRAME), count);
     const std::int64_t end = (silence + std::max<std::int64_t>(decoded, 0)) * BYTES_PER_FRAME;
     std::memset(out + end, 0, static_cast<std::size_t>(bytes - end));
 
@@ -326,19 +341,25 @@ Stream* openStream(const char* name, unsigned)
     auto stream = std::make_unique<Stream>();
     std::string problem;
     std::int64_t frames = 0;
+    bool decodesAsItPlays = false;
     if (readMp3File(platform::filePath(name), stream->file, problem)) {
-        // One decode of the whole file tells the playable length and where the last sound ends.
+        // One decode of the whole file tells the playable length, where the last sound ends, and
+        // whether the file can be decoded as it plays.
         constexpr int threshold = 33;  // -60 dBFS of 16-bit samples
         std::int64_t values = 0, lastLoud = 0;  // samples seen; samples up to the last loud one
-        frames = decodeMp3Frames(
-            stream->file,
-            [&](const std::int16_t* piece, std::int64_t count) {
-                for (std::int64_t i = 0; i < 2 * count; ++i)
-                    if (std::abs(static_cast<int>(piece[i])) > threshold)
-                        lastLoud = values + i + 1;
-                values += 2 * count;
-            },
-            problem);
+        Mp3Survey survey = surveyMp3(stream->file, [&](const std::int16_t* piece, std::int64_t count) {
+            for (std::int64_t i = 0; i < 2 * count; ++i)
+                if (std::abs(static_cast<int>(piece[i])) > threshold)
+                    lastLoud = values + i + 1;
+            values += 2 * count;
+        });
+        frames = survey.frames;
+        problem = survey.problem;
+        decodesAsItPlays = survey.decodesAsItPlays;
+        if (decodesAsItPlays) {
+            stream->player = std::move(survey.reader);
+            stream->reader = std::make_unique<Mp3Reader>(stream->file);
+        }
         const std::int64_t loudFrames = (lastLoud + 1) / 2;
         stream->lastSoundMs = static_cast<int>((loudFrames * 1000 + SAMPLE_RATE - 1) / SAMPLE_RATE);
     }
@@ -348,9 +369,20 @@ Stream* openStream(const char* name, unsigned)
     }
     if (!problem.empty())
         Trace::write(WARNING, "sound", "The music \"%s\" ends early, where it is damaged: %s", name, problem.c_str());
+    if (!decodesAsItPlays) {
+        // Held decoded, as far as the first decode went.
+        stream->held.reserve(static_cast<std::size_t>(2 * frames));
+        std::string again;
+        decodeMp3Frames(
+            stream->file,
+            [&](const std::int16_t* piece, std::int64_t count) {
+                count = std::min(count, frames - static_cast<std::int64_t>(stream->held.size() / 2));
+                stream->held.insert(stream->held.end(), piece, piece + 2 * std::max<std::int64_t>(count, 0));
+            },
+            again);
+        stream->held.resize(static_cast<std::size_t>(2 * frames), 0);
+    }
     stream->frames = frames;
-    stream->player = std::make_unique<Mp3Reader>(stream->file);
-    stream->reader = std::make_unique<Mp3Reader>(stream->file);
     module.streams.push_back(std::move(stream));
     return module.streams.back().get();
 }
@@ -508,7 +540,7 @@ const std::int16_t* decodedFrames(Stream& stream, std::int64_t first, std::int64
     const std::int64_t kept = static_cast<std::int64_t>(stream.window.size() / 2);
     const std::int64_t end = std::min(stream.frames, first + std::max(count, decodeAhead));
     stream.window.resize(static_cast<std::size_t>(2 * (end - first)), 0);  // silence where decoding fails
-    stream.reader->read(first + kept, stream.window.data() + 2 * kept, end - first - kept);
+    readFrames(stream, stream.reader.get(), first + kept, stream.window.data() + 2 * kept, end - first - kept);
     return stream.window.data();
 }
 

@@ -50,8 +50,10 @@ void setBufferSize(int milliseconds);
 // Switches the spectrum analyser on or off (off at start).
 void enableSpectrum(bool on);
 
-// Opens an MP3 file (a name in the system's own style) and decodes it whole, so that seeking is
-// exact and the device thread never reads a file: 4 bytes per frame, about 10.6 MB per minute.
+// Opens an MP3 file (a name in the system's own style): the file is read into memory, decoded
+// once to find its playable length and its last sound, and from then on decoded as it plays, so
+// the device thread never reads a file and seeks land on the exact sample. It holds the file's
+// size (about 1.4 MB per minute at 192 kbit/s), not the decoded sound's (10.6 MB per minute).
 // Returns none for a missing, unreadable, empty, non-MP3 or over-long (60 minutes) file, with a
 // WARNING trace line naming it. A file damaged part-way plays up to the damage, with a WARNING.
 // Works without a device (silent stream). `mode` takes the STREAM_* bits.

@@ -6,6 +6,7 @@
 #include "platform/SoundDecoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -50,7 +51,7 @@ struct Mp3Reader::Source {
     }
 };
 
-Mp3Reader::Mp3Reader(const std::vector<unsigned char>& file) : source(new Source{file.data(), file.size()})
+Mp3Reader::Mp3Reader(const std::vector<unsigned char>& file, bool seeks) : source(new Source{file.data(), file.size()})
 {
     mpg123_init();  // needed by older libraries, harmless on newer ones
     handle = mpg123_new(nullptr, nullptr);
@@ -64,7 +65,7 @@ Mp3Reader::Mp3Reader(const std::vector<unsigned char>& file) : source(new Source
     mpg123_format_none(handle);
     if (mpg123_format(handle, SAMPLE_RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
         mpg123_replace_reader_handle(handle, Source::read, Source::seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(handle, source.get()) != MPG123_OK || mpg123_scan(handle) != MPG123_OK) {
+        mpg123_open_handle(handle, source.get()) != MPG123_OK || (seeks && mpg123_scan(handle) != MPG123_OK)) {
         why = mpg123_strerror(handle);
         return;
     }
@@ -159,13 +160,9 @@ std::int64_t decodeMp3Frames(const std::vector<unsigned char>& file,
                              const std::function<void(const std::int16_t*, std::int64_t)>& take, std::string& problem)
 {
     problem.clear();
-    Mp3Reader reader(file);
+    Mp3Reader reader(file, false);  // from the start on: no index needed
     if (!reader.problem().empty()) {
         problem = reader.problem();
-        return 0;
-    }
-    if (reader.length() > MAX_STREAM_FRAMES) {
-        problem = TOO_LONG;
         return 0;
     }
     constexpr std::int64_t pieceFrames = 16 * 1024;
@@ -189,16 +186,71 @@ std::int64_t decodeMp3Frames(const std::vector<unsigned char>& file,
     return decoded;
 }
 
+Mp3Survey surveyMp3(const std::vector<unsigned char>& file,
+                    const std::function<void(const std::int16_t*, std::int64_t)>& take)
+{
+    Mp3Survey survey;
+    survey.reader = std::make_unique<Mp3Reader>(file);
+    Mp3Reader& reader = *survey.reader;
+    const std::int64_t length = reader.length();
+
+    // Short pieces of the sound, spread over the file, kept as the decode passes them.
+    constexpr int probes = 8;
+    constexpr std::int64_t probeFrames = 64;
+    struct Probe {
+        std::int64_t first = 0;
+        std::vector<std::int16_t> sound;
+    };
+    std::vector<Probe> kept;
+    if (length > probeFrames) {
+        for (int k = 0; k < probes; ++k) {
+            std::int64_t first = (length - probeFrames) * k / (probes - 1);
+            if (k % 2 == 1)
+                first = std::min(first + 577, length - probeFrames);  // off the edges of MP3 frames
+            kept.push_back({first, {}});
+        }
+    }
+    std::int64_t seen = 0;
+    survey.frames = decodeMp3Frames(
+        file,
+        [&](const std::int16_t* piece, std::int64_t count) {
+            for (Probe& probe : kept) {
+                const std::int64_t from = std::max(probe.first + static_cast<std::int64_t>(probe.sound.size() / 2), seen);
+                const std::int64_t to = std::min(probe.first + probeFrames, seen + count);
+                if (from < to)
+                    probe.sound.insert(probe.sound.end(), piece + 2 * (from - seen), piece + 2 * (to - seen));
+            }
+            seen += count;
+            take(piece, count);
+        },
+        survey.problem);
+
+    if (!survey.problem.empty() || !reader.problem().empty() || survey.frames == 0 || length != survey.frames)
+        return survey;
+    // Read back in an order that seeks both ways. A mono file's sound after a seek may differ from
+    // the decode by one step in a few samples; anything more means the index cannot be trusted.
+    std::vector<std::int16_t> piece(2 * probeFrames);
+    for (int n = 0; n < static_cast<int>(kept.size()); ++n) {
+        const Probe& probe = kept[static_cast<std::size_t>((n * 5 + 3) % static_cast<int>(kept.size()))];
+        if (reader.read(probe.first, piece.data(), probeFrames) != probeFrames ||
+            !std::equal(piece.begin(), piece.end(), probe.sound.begin(), probe.sound.end(),
+                        [](int read, int decoded) { return std::abs(read - decoded) <= 1; }))
+            return survey;
+    }
+    survey.decodesAsItPlays = true;
+    return survey;
+}
+
 DecodedAudio decodeMp3(const std::string& path)
 {
     DecodedAudio audio;
     std::vector<unsigned char> file;
     if (!readMp3File(path, file, audio.problem))
         return audio;
-    // The scan gives the exact length, so the frames can be held without growing the buffer (which
-    // would need twice the memory for a moment).
+    // The headers' estimate of the length, so that the frames are mostly held without growing
+    // the buffer (which needs twice the memory for a moment).
     {
-        Mp3Reader sizing(file);
+        const Mp3Reader sizing(file, false);
         if (sizing.length() > 0 && sizing.length() <= MAX_STREAM_FRAMES)
             audio.samples.reserve(static_cast<std::size_t>(sizing.length()) * 2);
     }

@@ -28,9 +28,11 @@ constexpr std::int64_t MAX_MP3_FILE_BYTES = 256LL * 1024 * 1024;
 // decode from the start hands out there (a mono file's may differ by one in a few samples). One reader serves one thread at a time.
 class Mp3Reader {
 public:
-    // `file` is borrowed: it must stay unchanged for the life of the reader. The frames' headers are
-    // all read once here, for the exact length and the seek index.
-    explicit Mp3Reader(const std::vector<unsigned char>& file);
+    // `file` is borrowed: it must stay unchanged for the life of the reader. With `seeks`, the
+    // frames' headers are all read once here, for the exact length and the seek index (for most
+    // files a few milliseconds, but some damaged files take the decoder seconds); without, the
+    // reader is for reading from the start on, and the length is the headers' estimate.
+    explicit Mp3Reader(const std::vector<unsigned char>& file, bool seeks = true);
     ~Mp3Reader();
     Mp3Reader(const Mp3Reader&) = delete;
     Mp3Reader& operator=(const Mp3Reader&) = delete;
@@ -65,6 +67,23 @@ bool readMp3File(const std::string& path, std::vector<unsigned char>& bytes, std
 std::int64_t decodeMp3Frames(const std::vector<unsigned char>& file,
                              const std::function<void(const std::int16_t* frames, std::int64_t count)>& take,
                              std::string& problem);
+
+// What one decode of a whole MP3 file found, for playing it.
+struct Mp3Survey {
+    std::int64_t frames = 0;  // frames decoded (0: nothing playable)
+    std::string problem;      // as decodeMp3Frames says
+    // The file can be played by decoding it as it plays: the decode went well, gave exactly the
+    // frames its headers count, and reads from frames spread over it (after seeks backwards and
+    // forwards) hand out what the decode had there. Otherwise (a damaged or oddly made file, whose
+    // index does not lead where its sound is) it is played from its whole decode.
+    bool decodesAsItPlays = false;
+    std::unique_ptr<Mp3Reader> reader;  // the reader that checked the reads, ready for seeking
+};
+
+// Decodes `file` whole once, handing the frames to `take` as decodeMp3Frames does, and tells how
+// it can be played. `file` must outlive the survey's reader.
+Mp3Survey surveyMp3(const std::vector<unsigned char>& file,
+                    const std::function<void(const std::int16_t* frames, std::int64_t count)>& take);
 
 struct DecodedAudio {
     std::vector<std::int16_t> samples;  // interleaved left/right frames; empty when nothing decoded
