@@ -21,6 +21,41 @@ namespace {
 const char* const TOO_LONG = "longer than an hour";
 constexpr int BYTES_PER_FRAME = 2 * sizeof(std::int16_t);
 
+std::uint32_t bigEndian(const unsigned char* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+// True when the file's first frame carries an info frame (Xing, Info or VBRI) whose count of
+// frames the file cannot hold: every frame takes at least four bytes. The decoder spends time in
+// proportion to that count (seconds for a billion), so such an info frame is not believed.
+bool infoFrameOverstates(const std::vector<unsigned char>& file)
+{
+    std::size_t at = 0;
+    if (file.size() >= 10 && std::memcmp(file.data(), "ID3", 3) == 0)  // a tag first: its size is syncsafe
+        at = 10 + (static_cast<std::size_t>(file[6] & 0x7F) << 21 | static_cast<std::size_t>(file[7] & 0x7F) << 14 |
+                   static_cast<std::size_t>(file[8] & 0x7F) << 7 | static_cast<std::size_t>(file[9] & 0x7F));
+    const std::size_t searchEnd = std::min(file.size(), at + 4096);
+    while (at + 1 < searchEnd && !(file[at] == 0xFF && (file[at + 1] & 0xE0) == 0xE0))
+        ++at;
+    const std::size_t end = std::min(file.size(), at + 200);  // the info frame sits within the first frame's start
+    for (std::size_t i = at + 4; i + 12 <= end; ++i) {
+        std::uint32_t frames = 0;
+        if (std::memcmp(&file[i], "Xing", 4) == 0 || std::memcmp(&file[i], "Info", 4) == 0) {
+            if ((bigEndian(&file[i + 4]) & 1) == 0)
+                return false;  // no count of frames
+            frames = bigEndian(&file[i + 8]);
+        } else if (std::memcmp(&file[i], "VBRI", 4) == 0 && i + 18 <= end) {
+            frames = bigEndian(&file[i + 14]);
+        } else {
+            continue;
+        }
+        return frames > file.size() / 4;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct Mp3Reader::Source {
@@ -62,6 +97,8 @@ Mp3Reader::Mp3Reader(const std::vector<unsigned char>& file, bool seeks) : sourc
     // Gapless decoding drops the encoder's delay and padding, so sample positions are exact.
     // Allowing only one output format makes the decoder mix mono to both sides and resample.
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+    if (infoFrameOverstates(file))
+        mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0.0);
     mpg123_format_none(handle);
     if (mpg123_format(handle, SAMPLE_RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
         mpg123_replace_reader_handle(handle, Source::read, Source::seek, nullptr) != MPG123_OK ||
@@ -85,14 +122,29 @@ std::int64_t Mp3Reader::read(std::int64_t first, std::int16_t* out, std::int64_t
     if (!handle || !why.empty() || count <= 0)
         return 0;
     if (first != next) {
-        const off_t at = mpg123_seek(handle, static_cast<off_t>(first), SEEK_SET);
+        // A seek that lands before the frame (or cannot be made, as in a file whose index does not
+        // lead where its sound is) goes on by decoding up to it: from the landing, else from the
+        // start. One past it starts over from the start too.
+        off_t at = mpg123_seek(handle, static_cast<off_t>(first), SEEK_SET);
+        if (at < 0 || at > first)
+            at = mpg123_seek(handle, 0, SEEK_SET);
         if (at < 0) {
             why = mpg123_strerror(handle);
             return 0;
         }
         next = at;
-        if (next != first)
-            return 0;  // past the end
+        std::int16_t skipped[2 * 1152];
+        while (next < first) {
+            const std::int64_t step = std::min<std::int64_t>(first - next, 1152);
+            std::size_t bytes = 0;
+            const int result = mpg123_read(handle, reinterpret_cast<unsigned char*>(skipped),
+                                           static_cast<std::size_t>(step) * BYTES_PER_FRAME, &bytes);
+            next += static_cast<std::int64_t>(bytes / BYTES_PER_FRAME);
+            if (result == MPG123_NEW_FORMAT)
+                continue;
+            if (result != MPG123_OK || bytes == 0)
+                return 0;  // the sound ends (or is damaged) before the frame
+        }
     }
     std::int64_t written = 0;
     while (written < count) {

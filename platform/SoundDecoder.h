@@ -75,7 +75,9 @@ struct Mp3Survey {
     // The file can be played by decoding it as it plays: the decode went well, gave exactly the
     // frames its headers count, and reads from frames spread over it (after seeks backwards and
     // forwards) hand out what the decode had there. Otherwise (a damaged or oddly made file, whose
-    // index does not lead where its sound is) it is played from its whole decode.
+    // index does not lead where its sound is) it is played from its whole decode. For a file an
+    // encoder made, every seek then lands on the decode's sound; a damaged file that passes may
+    // still sound different after some seeks, or fall silent until the next seek.
     bool decodesAsItPlays = false;
     std::unique_ptr<Mp3Reader> reader;  // the reader that checked the reads, ready for seeking
 };
