@@ -117,42 +117,50 @@ Mp3Reader::~Mp3Reader()
     }
 }
 
-std::int64_t Mp3Reader::read(std::int64_t first, std::int16_t* out, std::int64_t count)
+bool Mp3Reader::moveTo(std::int64_t first)
 {
-    if (!handle || !why.empty() || count <= 0)
-        return 0;
-    if (first != next) {
-        // A seek that lands before the frame (or cannot be made, as in a file whose index does not
-        // lead where its sound is) goes on by decoding up to it: from the landing, else from the
-        // start. One past it starts over from the start too.
-        off_t at = mpg123_seek(handle, static_cast<off_t>(first), SEEK_SET);
+    // A seek that lands before the frame goes on by decoding up to it. One that cannot be made,
+    // lands past the frame, or from where the decode does not reach the frame (in a file whose
+    // index does not lead where its sound is) starts over from the start.
+    std::int16_t skipped[2 * 1152];
+    for (const std::int64_t target : {first, std::int64_t{0}}) {
+        const off_t at = mpg123_seek(handle, static_cast<off_t>(target), SEEK_SET);
         if (at < 0 || at > first)
-            at = mpg123_seek(handle, 0, SEEK_SET);
-        if (at < 0) {
-            why = mpg123_strerror(handle);
-            return 0;
-        }
+            continue;
         next = at;
-        std::int16_t skipped[2 * 1152];
+        int idle = 0;  // reads in a row that gave nothing (the encoder's delay gives a few)
         while (next < first) {
             const std::int64_t step = std::min<std::int64_t>(first - next, 1152);
             std::size_t bytes = 0;
             const int result = mpg123_read(handle, reinterpret_cast<unsigned char*>(skipped),
                                            static_cast<std::size_t>(step) * BYTES_PER_FRAME, &bytes);
             next += static_cast<std::int64_t>(bytes / BYTES_PER_FRAME);
-            if (result == MPG123_NEW_FORMAT)
-                continue;
-            if (result != MPG123_OK || bytes == 0)
-                return 0;  // the sound ends (or is damaged) before the frame
+            idle = bytes == 0 ? idle + 1 : 0;
+            if ((result != MPG123_OK && result != MPG123_NEW_FORMAT) || idle > 64)
+                break;
         }
+        if (next == first)
+            return true;
     }
+    next = -1;  // unknown: the next read seeks
+    return false;
+}
+
+std::int64_t Mp3Reader::read(std::int64_t first, std::int16_t* out, std::int64_t count)
+{
+    if (!handle || !why.empty() || count <= 0)
+        return 0;
+    if (first != next && !moveTo(first))
+        return 0;
     std::int64_t written = 0;
+    int idle = 0;
     while (written < count) {
         std::size_t bytes = 0;
         const int result = mpg123_read(handle, reinterpret_cast<unsigned char*>(out + 2 * written),
                                        static_cast<std::size_t>(count - written) * BYTES_PER_FRAME, &bytes);
         written += static_cast<std::int64_t>(bytes / BYTES_PER_FRAME);
-        if (result == MPG123_DONE)
+        idle = bytes == 0 ? idle + 1 : 0;
+        if (result == MPG123_DONE || idle > 64)
             break;
         if (result == MPG123_NEW_FORMAT) {
             long rate = 0;

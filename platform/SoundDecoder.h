@@ -48,6 +48,8 @@ public:
     std::int64_t read(std::int64_t first, std::int16_t* out, std::int64_t count);
 
 private:
+    bool moveTo(std::int64_t first);  // the decoder hands out frame `first` next; false when it cannot
+
     struct Source;  // the file as the decoder reads it
     std::unique_ptr<Source> source;
     ::mpg123_handle_struct* handle = nullptr;
