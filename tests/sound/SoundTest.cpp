@@ -613,3 +613,41 @@ TEST_F(SoundTest, ReadingFromAnyFrameGivesTheSoundOfAWholeDecode)
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged file (from the MP3 fuzzer) whose frame index does not lead where its sound is: seeks
+// by the index land elsewhere. It is played from its whole decode, so the device is handed, from
+// any position, the frames the decode has there.
+TEST_F(SoundTest, AFileWhoseIndexMisleadsPlaysItsDecodedSound)
+{
+    const std::string path = "tests/sound/files/misleading-index.mp3";  // from the repository's root
+    const sound::DecodedAudio whole = sound::decodeMp3(path);
+    ASSERT_TRUE(whole.problem.empty()) << whole.problem;
+    std::vector<unsigned char> bytes;
+    std::string problem;
+    ASSERT_TRUE(sound::readMp3File(path, bytes, problem)) << problem;
+    EXPECT_FALSE(sound::surveyMp3(bytes, [](const std::int16_t*, std::int64_t) {}).decodesAsItPlays);
+
+    sound::Stream* stream = sound::openStream(path.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    ASSERT_NE(stream, nullptr);
+    opened.push_back(stream);
+    sound::play(stream);
+    for (int target : {100, 20, 60}) {
+        SCOPED_TRACE(target);
+        deviceTap::startRecording(64, 64 * 2048);
+        sound::setPosition(stream, target);
+        const std::int64_t sought = platform::performanceCounter();
+        platform::sleepMs(120);
+        const deviceTap::Recording recording = deviceTap::recording();
+        const deviceTap::Request* first = deviceTap::firstRequestAfter(recording, sought);
+        ASSERT_NE(first, nullptr);
+        const std::vector<std::int16_t> handed = soundOf(recording, *first);
+        const std::size_t from = static_cast<std::size_t>(2 * frameOf(target));
+        const std::size_t count = std::min(handed.size(), whole.samples.size() - from);
+        ASSERT_GT(count, 0u);
+        EXPECT_TRUE(std::equal(handed.begin(), handed.begin() + static_cast<std::ptrdiff_t>(count), whole.samples.begin() + static_cast<std::ptrdiff_t>(from)));
+    }
+}
+
+}  // namespace
