@@ -107,6 +107,7 @@ Mp3Reader::Mp3Reader(const std::vector<unsigned char>& file, bool seeks) : sourc
         return;
     }
     frames = std::max<std::int64_t>(static_cast<std::int64_t>(mpg123_length(handle)), 0);
+    opened = true;
 }
 
 Mp3Reader::~Mp3Reader()
@@ -148,8 +149,9 @@ bool Mp3Reader::moveTo(std::int64_t first)
 
 std::int64_t Mp3Reader::read(std::int64_t first, std::int16_t* out, std::int64_t count)
 {
-    if (!handle || !why.empty() || count <= 0)
+    if (!opened || count <= 0)
         return 0;
+    why.clear();
     if (first != next && !moveTo(first))
         return 0;
     std::int64_t written = 0;

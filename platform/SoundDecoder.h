@@ -37,7 +37,8 @@ public:
     Mp3Reader(const Mp3Reader&) = delete;
     Mp3Reader& operator=(const Mp3Reader&) = delete;
 
-    // Why the file cannot be decoded (further); empty while all is well.
+    // Why the file cannot be opened, or why the last read that met a fault ended early; empty
+    // while all is well. A later read (from anywhere) tries again.
     const std::string& problem() const { return why; }
 
     // Frames in the file as its headers count them; 0 when it could not be opened.
@@ -54,7 +55,8 @@ private:
     std::unique_ptr<Source> source;
     ::mpg123_handle_struct* handle = nullptr;
     std::int64_t frames = 0;
-    std::int64_t next = 0;  // frame the decoder hands out next
+    bool opened = false;
+    std::int64_t next = 0;  // frame the decoder hands out next (-1: unknown)
     std::string why;
 };
 
