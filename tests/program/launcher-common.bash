@@ -4,8 +4,11 @@
 
 set -euo pipefail
 
+# xvfb-run -a takes the first display number without a lock file from its start on; two tests
+# started together from the same number can both take it, and one server then fails. Each test
+# starts its search from a number of its own (from its process id).
 if [[ -z "${TAVO_UNDER_XVFB:-}" ]]; then
-  TAVO_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 ${TAVO_SCREEN:-1920x1200}x24" bash "$0" "$@"
+  TAVO_UNDER_XVFB=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 ${TAVO_SCREEN:-1920x1200}x24" bash "$0" "$@"
 fi
 unset SDL_VIDEODRIVER
 
