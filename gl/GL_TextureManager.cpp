@@ -95,26 +95,14 @@ bool readImageFile(const char* name, std::vector<unsigned char>& bytes, bool& mi
         problem = std::string("it cannot be opened (") + std::strerror(errno) + ")";
         return false;
     }
-    unsigned char block[65536];
-    bool tooLarge = false;
-    for (;;) {
-        const std::size_t count = std::fread(block, 1, sizeof block, file);
-        if (bytes.size() + count > maxImageFileBytes) {
-            tooLarge = true;
-            break;
-        }
-        bytes.insert(bytes.end(), block, block + count);
-        if (count < sizeof block)
-            break;
-    }
-    const bool failed = std::ferror(file) != 0;
+    const platform::ReadEnd end = platform::readRest(file, bytes, maxImageFileBytes);
     const int readError = errno;
     std::fclose(file);
-    if (tooLarge) {
+    if (end == platform::ReadEnd::TooLarge) {
         problem = "it is larger than " + std::to_string(maxImageFileBytes / (1024 * 1024)) + " MB";
         return false;
     }
-    if (failed) {
+    if (end == platform::ReadEnd::ReadError) {
         problem = std::string("it cannot be read (") + std::strerror(readError) + ")";
         return false;
     }

@@ -1,6 +1,7 @@
 // Time, files and debugger output of the platform layer, on POSIX.
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <ctime>
@@ -55,6 +56,19 @@ std::string filePath(const char* name)
 std::FILE* openFile(const char* name, const char* mode)
 {
     return std::fopen(filePath(name).c_str(), mode);
+}
+
+ReadEnd readRest(std::FILE* file, std::vector<unsigned char>& bytes, std::size_t maxBytes)
+{
+    unsigned char chunk[65536];
+    for (;;) {
+        const std::size_t count = std::fread(chunk, 1, sizeof chunk, file);
+        if (count > maxBytes - std::min(bytes.size(), maxBytes))
+            return ReadEnd::TooLarge;
+        bytes.insert(bytes.end(), chunk, chunk + count);
+        if (count < sizeof chunk)
+            return std::ferror(file) ? ReadEnd::ReadError : ReadEnd::Whole;
+    }
 }
 
 bool deleteFile(const char* name)

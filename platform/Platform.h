@@ -185,6 +185,13 @@ std::string filePath(const char* name);
 // fopen of filePath(name).
 std::FILE* openFile(const char* name, const char* mode);
 
+// How readRest ended.
+enum class ReadEnd { Whole, ReadError, TooLarge };
+
+// Appends the rest of the open `file` to `bytes`, as long as `bytes` stays within `maxBytes` (what
+// the file holds beyond that is not read). ReadError leaves errno as the failed read set it.
+ReadEnd readRest(std::FILE* file, std::vector<unsigned char>& bytes, std::size_t maxBytes = SIZE_MAX);
+
 bool deleteFile(const char* name);
 
 // Makes the folder `name` (one level, a name in the system's style). True when it exists afterwards,

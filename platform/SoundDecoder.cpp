@@ -13,6 +13,8 @@
 
 #include <mpg123.h>  // MP3 decoding
 
+#include "platform/Platform.h"
+
 namespace tavoFramework {
 namespace sound {
 
@@ -199,18 +201,10 @@ bool readMp3File(const std::string& path, std::vector<unsigned char>& bytes, std
             bytes.reserve(static_cast<std::size_t>(size));
         std::rewind(file);
     }
-    unsigned char chunk[64 * 1024];
-    std::size_t got = 0;
-    bool tooLarge = false;
-    while (!tooLarge && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        tooLarge = static_cast<std::int64_t>(bytes.size() + got) > MAX_MP3_FILE_BYTES;
-        if (!tooLarge)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    const bool failed = std::ferror(file) != 0;
+    const platform::ReadEnd end = platform::readRest(file, bytes, static_cast<std::size_t>(MAX_MP3_FILE_BYTES));
     std::fclose(file);
-    if (failed || tooLarge) {
-        problem = failed ? "it cannot be read" : "larger than an hour of music";
+    if (end != platform::ReadEnd::Whole) {
+        problem = end == platform::ReadEnd::ReadError ? "it cannot be read" : "larger than an hour of music";
         bytes.clear();
         bytes.shrink_to_fit();
         return false;

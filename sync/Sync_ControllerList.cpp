@@ -152,18 +152,6 @@ bool parseController(Reader& reader, StoredController& out, const char*& problem
     return true;
 }
 
-// Appends the rest of `file` to `bytes`; false on a read error.
-bool readAll(std::FILE* file, std::vector<unsigned char>& bytes)
-{
-    unsigned char chunk[65536];
-    for (;;) {
-        const std::size_t count = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.insert(bytes.end(), chunk, chunk + count);
-        if (count < sizeof chunk)
-            return !std::ferror(file);
-    }
-}
-
 // What in a controller's curve the reader could not take back as it is (the key operations never
 // make such a curve; its vectors are open to direct changes), or none.
 const char* unreadableCurve(const Sync_Controller& controller)
@@ -208,7 +196,7 @@ bool Sync_ControllerList::loadFile(const char* path)
     if (!file)
         return false;  // a missing file is normal (nothing stored yet): no warning
     std::vector<unsigned char> bytes;
-    const bool read = readAll(file, bytes);
+    const bool read = platform::readRest(file, bytes) == platform::ReadEnd::Whole;
     std::fclose(file);
     if (!read) {
         Trace::write(WARNING, traceModule, "%s cannot be read; no controller loaded", path);
