@@ -228,6 +228,11 @@ std::string programFolder();
 // naming the folders tried, and returns false.
 bool enterResourceFolder();
 
+// Makes `folder`, named by the user, the working directory. False with `error` set to one line
+// for the user otherwise: "the resources folder FOLDER does not exist", "the resources folder
+// FOLDER is not a folder", or "cannot enter the resources folder FOLDER: " and the system's reason.
+bool enterResourceFolder(const std::string& folder, std::string& error);
+
 // ---- Display and quit requests -------------------------------------------------------------------
 
 // Connects to the display, once per process. Only a display a user can see counts: SDL's off-screen
@@ -235,9 +240,10 @@ bool enterResourceFolder();
 // Without a display it says so on the debugger output and returns false.
 bool openDisplay();
 
-// From this call on, SIGTERM and SIGINT no longer end the process: they request a quit. The next
-// message taken afterwards (peekMessage) is then WM_QUIT, once, so every message loop ends as it
-// does for any other quit; code that takes no messages while it waits asks quitRequested().
+// From this call on, SIGTERM, SIGINT and SIGHUP no longer end the process: they request a quit.
+// The next message taken afterwards (peekMessage) is then WM_QUIT, once, so every message loop
+// ends as it does for any other quit; code that takes no messages while it waits asks
+// quitRequested(). SIGPIPE is ignored: a write to a pipe whose reader is gone fails instead.
 // Called first thing by a program; signals ignored when the program started are caught too.
 void catchQuitSignals();
 

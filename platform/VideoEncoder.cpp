@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include <unistd.h>  // access
+#include <unistd.h>  // access, getpid
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -389,7 +389,9 @@ bool VideoEncoder::checkOutput(const std::string& path, std::string& error)
 
 std::string VideoEncoder::temporaryPath(const std::string& path)
 {
-    return path + ".partial";
+    // The process in the name: two captures to one output each write a file of their own, and
+    // each renames only its own complete file (the last to finish keeps the name).
+    return path + "." + std::to_string(getpid()) + ".partial";
 }
 
 bool VideoEncoder::open(const std::string& path, const Settings& settings, std::string& error)

@@ -49,11 +49,18 @@ const Option options[] = {
     {Id::Quality, "quality", "N", CAPTURE},
 };
 
+// Decimal notation only: an optional sign, digits and at most one point. strtod alone would also
+// take "0x10" (16), "1e3", "inf", "nan" and leading blanks.
 bool parseNumber(const std::string& text, double& value)
 {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
+    const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const std::string digits = text.substr(sign);
+    const std::size_t point = digits.find('.');
+    if (digits.find_first_not_of("0123456789.") != std::string::npos || digits.find_first_of("0123456789") == std::string::npos ||
+        (point != std::string::npos && digits.find('.', point + 1) != std::string::npos))
+        return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value);
 }
 
 bool parseInteger(const std::string& text, int& value)

@@ -1,13 +1,13 @@
 // Entry point of the show: the command line, then start-up in order (resources, trace, launcher,
 // window, sound, controllers, layers, loading), the main loop, and the shut-down. Without options
-// the launcher asks for the size and mode. The result is 0, also after SIGTERM or SIGINT, which
-// take the normal shut-down from any state; 1 when there is no resources folder or no display;
-// 2 for a bad command line (one line on standard error, nothing opened).
+// the launcher asks for the size and mode. The result is 0, also after SIGTERM, SIGINT or SIGHUP,
+// which take the normal shut-down from any state; 1 when there is no resources folder or no
+// display; 2 for a bad command line or a --resources folder that cannot be entered (one line on
+// standard error, nothing opened).
 // TAVO_START_GATE (1 or 0) is the one difference between the two show programs built from this
 // file; TAVO_EDITOR 1 makes the editor program: an editor attached, the launcher windowed at first.
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -108,15 +108,14 @@ int main(int argc, char** argv)
             return refuse(program, "no audio output device is named '" + options.audioDevice +
                                        "'; --list-audio-devices lists them");
     }
-    std::error_code ignored;
-    if (!options.resources.empty() && !std::filesystem::is_directory(options.resources, ignored))
-        return refuse(program, "the resources folder " + options.resources + " does not exist");
+    if (!options.resources.empty() && !platform::enterResourceFolder(options.resources, error))
+        return refuse(program, error);
 
     Demo& demo = Demo::instance();
 
     platform::catchQuitSignals();
     platform::returnLargeBlocksWhenFreed();
-    if (!options.resources.empty() ? !platform::setWorkingDirectory(options.resources.c_str()) : !platform::enterResourceFolder())
+    if (options.resources.empty() && !platform::enterResourceFolder())
         return 1;
     Trace::maxLevel = INFO;
     Trace::outputMode = TRACE_DEBUGGER;

@@ -1,6 +1,6 @@
 // Entry point of the capture program: renders the show off-screen into an MP4 video with the
 // song's sound. Bad input gives one message on standard error and status 2 with nothing written;
-// a stop by Ctrl+C or SIGTERM finishes the file with the frames drawn and gives status 1.
+// a stop by Ctrl+C, SIGTERM or SIGHUP finishes the file with the frames drawn and gives status 1.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -46,13 +46,10 @@ int main(int argc, char** argv)
     }
     if (!platform::VideoEncoder::checkOutput(options.output, error))
         return refuse(error);
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(options.resources, ignored))
-        return refuse("the resources folder " + options.resources + " does not exist");
     // The show opens its files relative to its resources folder; the output stays where it was named.
     options.output = std::filesystem::absolute(options.output).string();
-    if (!platform::setWorkingDirectory(options.resources.c_str()))
-        return refuse("cannot enter the resources folder " + options.resources);
+    if (!platform::enterResourceFolder(options.resources, error))
+        return refuse(error);
 
     Trace::maxLevel = WARNING;
     Trace::outputMode = TRACE_DEBUGGER;

@@ -200,15 +200,19 @@ TEST(MessageQueue, QuitMessageWithoutAnyWindow)
 }
 
 // Caught signals do not end the process: they request a quit, which the next peek delivers as
-// one WM_QUIT behind the messages already queued, however many signals came.
+// one WM_QUIT behind the messages already queued, however many signals came. A broken pipe
+// requests nothing and ends nothing.
 TEST(MessageQueue, QuitSignalsBecomeOneQuitMessage)
 {
     platform::catchQuitSignals();
     EXPECT_FALSE(platform::quitRequested());
+    std::raise(SIGPIPE);
+    EXPECT_FALSE(platform::quitRequested());
     platform::postQuitMessage(5);  // queued before the signal
+    std::raise(SIGHUP);
+    EXPECT_TRUE(platform::quitRequested());
     std::raise(SIGTERM);
     std::raise(SIGINT);
-    EXPECT_TRUE(platform::quitRequested());
 
     std::vector<platform::Message> taken = takeAll();
     ASSERT_EQ(taken.size(), 2u);
