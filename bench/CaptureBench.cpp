@@ -14,7 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "show/OfflineShow.h"
-#include "show/ShowCapture.h"
+#include "show/capture/ShowCapture.h"
 
 using namespace tavoFramework;
 

@@ -16,7 +16,7 @@
 #include "platform/GL_Window.h"
 #include "platform/OpenGL.h"
 #include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 #include "runtime/Demo.h"
 #include "show/ShowStartup.h"
 #include "sync/Sync_ControllerList.h"

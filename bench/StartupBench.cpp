@@ -23,7 +23,7 @@
 #include "platform/GL_Window.h"
 #include "platform/OpenGL.h"
 #include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 #include "runtime/Demo.h"
 #include "runtime/Layer_Base.h"
 #include "show/ShowStartup.h"

@@ -10,7 +10,7 @@
 #include "editor/EditorView.h"
 #include "platform/OpenGL.h"
 #include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/FontRasterizer.h"
+#include "platform/fonts/FontRasterizer.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 

@@ -11,7 +11,7 @@
 #include "gl/Blur.h"
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "runtime/Layer_Base.h"
 #include "runtime/MusicTrack.h"

@@ -15,9 +15,9 @@
 
 #include "editor/Sync_Editor.h"
 #include "platform/GL_Window.h"
-#include "platform/Launcher.h"
+#include "platform/launcher/Launcher.h"
 #include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"

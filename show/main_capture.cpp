@@ -8,10 +8,10 @@
 #include "platform/BatchProcess.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
-#include "platform/VideoEncoder.h"
+#include "platform/video/VideoEncoder.h"
 #include "show/CommandLine.h"
 #include "show/OfflineShow.h"
-#include "show/ShowCapture.h"
+#include "show/capture/ShowCapture.h"
 
 using namespace tavoFramework;
 

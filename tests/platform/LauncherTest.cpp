@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/Launcher.h"
+#include "platform/launcher/Launcher.h"
 #include "platform/LauncherState.h"
 #include "platform/PlatformWindow.h"
 

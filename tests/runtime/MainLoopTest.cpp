@@ -9,7 +9,7 @@
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
 #include "platform/PlatformWindow.h"
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 #include "runtime/MusicTrack.h"
 #include "sync/Sync_ControllerList.h"
 #include "tests/runtime/DemoTestSupport.h"

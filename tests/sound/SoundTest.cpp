@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "platform/Sound.h"
-#include "platform/SoundDecoder.h"
+#include "platform/audio/Sound.h"
+#include "platform/audio/SoundDecoder.h"
 #include "platform/Trace.h"
 #include "tests/sound/DeviceTap.h"
 #include "tests/sound/Mp3Fixture.h"

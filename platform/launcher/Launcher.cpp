@@ -1,6 +1,6 @@
 // The launcher window: an SDL window with its own GL context, drawn with Dear ImGui, run by the
 // platform's message loop. The result logic lives in LauncherState.
-#include "platform/Launcher.h"
+#include "platform/launcher/Launcher.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Glyphs through FreeType's monochrome renderer.
-#include "platform/FontRasterizer.h"
+#include "platform/fonts/FontRasterizer.h"
 
 #include "platform/Platform.h"
 
