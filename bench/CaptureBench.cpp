@@ -11,7 +11,8 @@
 
 #include "platform/BatchProcess.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Time.h"
 #include "platform/Trace.h"
 #include "show/OfflineShow.h"
 #include "show/capture/ShowCapture.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Time.h"
 #include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "tests/sound/DeviceTap.h"

@@ -9,7 +9,10 @@
 
 #include "editor/EditorView.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
 #include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "runtime/Demo.h"

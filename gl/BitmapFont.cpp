@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/fonts/FontRasterizer.h"
-#include "platform/Platform.h"
+#include "platform/GLContext.h"
 #include "platform/Trace.h"
 
 namespace tavoFramework {

@@ -10,7 +10,12 @@
 
 #include "gl/Blur.h"
 #include "gl/GL_TextureManager.h"
+#include "platform/DebugOutput.h"
+#include "platform/Input.h"
+#include "platform/MessageQueue.h"
 #include "platform/OpenGL.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
 #include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "runtime/Layer_Base.h"

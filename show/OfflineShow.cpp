@@ -6,7 +6,7 @@
 
 #include "gl/Blur.h"
 #include "gl/GL_TextureManager.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/SoundSpectrum.h"

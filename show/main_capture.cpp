@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/BatchProcess.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/QuitSignals.h"
 #include "platform/Trace.h"
 #include "platform/video/VideoEncoder.h"
 #include "show/CommandLine.h"

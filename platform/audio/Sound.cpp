@@ -24,7 +24,8 @@
 
 #include <SDL.h>  // the audio device
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Time.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/SoundSpectrum.h"
 #include "platform/Trace.h"

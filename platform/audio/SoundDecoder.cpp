@@ -13,7 +13,7 @@
 
 #include <mpg123.h>  // MP3 decoding
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace tavoFramework {
 namespace sound {

@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/QuitSignals.h"
+#include "platform/Time.h"
 #include "platform/audio/Sound.h"
 #include "platform/BatchProcess.h"
 #include "platform/video/VideoEncoder.h"

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/MessageQueue.h"
+#include "platform/fonts/FontFace.h"
 #include "platform/launcher/Launcher.h"
 #include "platform/LauncherState.h"
 #include "platform/PlatformWindow.h"

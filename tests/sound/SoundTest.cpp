@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Time.h"
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/Trace.h"
