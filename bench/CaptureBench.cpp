@@ -11,10 +11,11 @@
 
 #include "platform/BatchProcess.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Time.h"
 #include "platform/Trace.h"
 #include "show/OfflineShow.h"
-#include "show/ShowCapture.h"
+#include "show/capture/ShowCapture.h"
 
 using namespace tavoFramework;
 

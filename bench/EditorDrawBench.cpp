@@ -17,7 +17,7 @@
 #include "gl/Blur.h"
 #include "gl/GL_TextureManager.h"
 #include "platform/GL_Window.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "runtime/Demo.h"
 #include "show/ShowEditor.h"
 #include "show/ShowLayers.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/Time.h"
+#include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "tests/sound/DeviceTap.h"
 #include "tests/sound/Mp3Fixture.h"

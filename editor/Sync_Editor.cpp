@@ -9,8 +9,11 @@
 
 #include "editor/EditorView.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+#include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"

@@ -15,6 +15,7 @@
 #include "editor/Sync_Timeline.h"
 #include "gl/BitmapFont.h"
 #include "gl/GL_TextureManager.h"
+#include "platform/WindowMessages.h"
 #include "sync/Sync_EditorHooks.h"
 
 namespace tavoFramework {

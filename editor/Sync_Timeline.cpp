@@ -7,7 +7,7 @@
 
 #include "editor/EditorView.h"
 #include "gl/BitmapFont.h"
-#include "platform/Platform.h"
+#include "platform/GLContext.h"
 #include "sync/Sync_Controller.h"
 
 namespace tavoFramework {

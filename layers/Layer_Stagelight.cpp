@@ -11,7 +11,10 @@
 #include "gl/GL_TextureManager.h"
 #include "gl/RenderSavings.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Input.h"
+#include "platform/QuitSignals.h"
+#include "platform/Time.h"
+#include "platform/WindowMessages.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {

@@ -2,6 +2,9 @@
 // show's pixel format, and the letterboxed viewport with its perspective projection.
 #include "platform/GL_Window.h"
 
+#include "platform/DebugOutput.h"
+#include "platform/Display.h"
+#include "platform/Input.h"
 #include "platform/OpenGL.h"
 #include "platform/PlatformWindow.h"
 

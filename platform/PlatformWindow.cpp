@@ -1,12 +1,18 @@
 // SDL windows behind window handles, and the one function that turns SDL events into window
 // messages and key state.
 #include "platform/PlatformWindow.h"
+#include "platform/Display.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
 
 #include <SDL_syswm.h>    // the X11 window behind an SDL window
 #include <X11/Xutil.h>    // XSetClassHint
 
 #include <memory>
 #include <vector>
+
+#include "platform/DebugOutput.h"
+#include "platform/MessageQueue.h"
 
 namespace tavoFramework {
 namespace platform {

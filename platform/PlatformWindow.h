@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/WindowMessages.h"
 
 namespace tavoFramework {
 

@@ -1,9 +1,12 @@
 // Quit requests: SIGTERM, SIGINT and SIGHUP, and the window system's own quit event, become one
 // flag that the message queue turns into WM_QUIT and that waiting code can ask. SIGPIPE is ignored.
+#include "platform/QuitSignals.h"
+
 #include <atomic>
 
 #include <signal.h>  // sigaction
 
+#include "platform/MessageQueue.h"
 #include "platform/PlatformWindow.h"
 
 namespace tavoFramework {

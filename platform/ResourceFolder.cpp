@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Platform.h"
+#include "platform/DebugOutput.h"
+#include "platform/Files.h"
 
 namespace tavoFramework {
 namespace platform {

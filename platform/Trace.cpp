@@ -3,7 +3,8 @@
 
 #include <cstdarg>
 
-#include "platform/Platform.h"
+#include "platform/DebugOutput.h"
+#include "platform/MessageQueue.h"
 
 namespace tavoFramework {
 namespace Trace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/WindowMessages.h"
 #include "runtime/DemoState.h"
 #include "runtime/Demo_Clock.h"
 #include "runtime/Demo_FrameTimeOverlay.h"

@@ -2,7 +2,7 @@
 #include "show/ShowEditor.h"
 
 #include "editor/Sync_Editor.h"
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 #include "runtime/Demo.h"
 
 namespace tavoFramework {

@@ -8,7 +8,7 @@
 
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "show/ShowLayers.h"

@@ -6,7 +6,7 @@
 #include <future>
 #include <string>
 
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 
 namespace tavoFramework {
 

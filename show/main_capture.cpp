@@ -6,12 +6,14 @@
 #include <string>
 
 #include "platform/BatchProcess.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/QuitSignals.h"
 #include "platform/Trace.h"
-#include "platform/VideoEncoder.h"
+#include "platform/video/VideoEncoder.h"
 #include "show/CommandLine.h"
 #include "show/OfflineShow.h"
-#include "show/ShowCapture.h"
+#include "show/capture/ShowCapture.h"
 
 using namespace tavoFramework;
 

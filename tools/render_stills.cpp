@@ -14,7 +14,7 @@
 
 #include "platform/BatchProcess.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "platform/Trace.h"
 #include "show/OfflineShow.h"
 #include "tools/lib/ContentFiles.h"

@@ -3,6 +3,7 @@
 // and the set-up of its panels.
 #include <SDL.h>
 
+#include "platform/WindowMessages.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TraceCapture.h"
 

@@ -3,7 +3,8 @@
 // below 0.18; "A" has keys at 10, 20 and 30 s, i.e. x 0.1, 0.2 and 0.3.
 #include <SDL.h>
 
-#include "platform/Sound.h"
+#include "platform/WindowMessages.h"
+#include "platform/audio/Sound.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/sound/Mp3Fixture.h"
 

@@ -1,6 +1,8 @@
 // Saving, resetting, snapshots and undo, with the files in the test's own folder.
 #include <fstream>
 
+#include "platform/Files.h"
+#include "platform/WindowMessages.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TraceCapture.h"
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "editor/Sync_Editor.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/WindowMessages.h"
 #include "runtime/Demo.h"
 #include "runtime/MusicTrack.h"
 #include "sync/Sync_ControllerList.h"

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/PlatformWindow.h"
+#include "platform/MessageQueue.h"
+#include "platform/QuitSignals.h"
+#include "platform/Window.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <unistd.h>  // access
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace {
 

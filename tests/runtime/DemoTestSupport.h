@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/GL_Window.h"
-#include "platform/Platform.h"
+#include "platform/MessageQueue.h"
+#include "platform/WindowMessages.h"
 #include "runtime/Demo.h"
 #include "runtime/Layer_Base.h"
 #include "sync/Sync_EditorHooks.h"

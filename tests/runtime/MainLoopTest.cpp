@@ -7,9 +7,14 @@
 #include <string>
 
 #include "gl/GL_TextureManager.h"
+#include "platform/Input.h"
+#include "platform/MessageQueue.h"
 #include "platform/OpenGL.h"
 #include "platform/PlatformWindow.h"
-#include "platform/Sound.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
+#include "platform/audio/Sound.h"
 #include "runtime/MusicTrack.h"
 #include "sync/Sync_ControllerList.h"
 #include "tests/runtime/DemoTestSupport.h"

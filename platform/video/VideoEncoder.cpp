@@ -1,7 +1,7 @@
 // The video file writer on FFmpeg's libraries: libswscale turns the BGRA pictures into yuv420p
 // (BT.709, limited range), libx264 encodes them, libswresample turns the 16-bit stereo sound into
 // the AAC encoder's planar floats, and libavformat interleaves both into the MP4 file.
-#include "platform/VideoEncoder.h"
+#include "platform/video/VideoEncoder.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -22,7 +22,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 
 namespace tavoFramework {
 namespace platform {

@@ -1,7 +1,7 @@
 // The capture's command line and its loop. Each drawn frame is read back into one of two pixel
 // buffers without waiting for it; the frame before is taken out of the other one and handed to
 // the encoder's thread, so reading back and encoding overlap with drawing.
-#include "show/ShowCapture.h"
+#include "show/capture/ShowCapture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,10 +9,11 @@
 #include <cstring>
 
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/QuitSignals.h"
+#include "platform/Time.h"
+#include "platform/audio/Sound.h"
 #include "platform/BatchProcess.h"
-#include "platform/VideoEncoder.h"
+#include "platform/video/VideoEncoder.h"
 #include "show/CommandLine.h"
 #include "show/OfflineShow.h"
 
