@@ -93,8 +93,8 @@ void place(Sync_ListPanel& panel, const PanelPlace& place)
     panel.width = place.width;
 }
 
-void drawPanel(Sync_ListPanel& panel, const BitmapFont* font, const char* title, std::int32_t selectedId,
-               const PanelPlace& place)
+void drawPanelAt(Sync_ListPanel& panel, const BitmapFont* font, const char* title, std::int32_t selectedId,
+                 const PanelPlace& place)
 {
     panel.drawPanel(font, title, selectedId, place.x, place.y, place.width);
 }
@@ -331,10 +331,10 @@ void Sync_Editor::draw()
     if (helpVisible)
         drawHelp();
     const BitmapFont* font = textFont.get();
-    drawPanel(menu, font, "WORKSPACE", -1, WORKSPACE_PANEL);
-    drawPanel(layerPanel, font, "LAYERS", pickedId, LAYERS_PANEL);
-    drawPanel(controllers1, font, "CONTROLLERS", pickedId, CONTROLLERS_PANEL);
-    drawPanel(controllers2, font, "CONTROLLERS 2", pickedId, CONTROLLERS_2_PANEL);
+    drawPanelAt(menu, font, "WORKSPACE", -1, WORKSPACE_PANEL);
+    drawPanelAt(layerPanel, font, "LAYERS", pickedId, LAYERS_PANEL);
+    drawPanelAt(controllers1, font, "CONTROLLERS", pickedId, CONTROLLERS_PANEL);
+    drawPanelAt(controllers2, font, "CONTROLLERS 2", pickedId, CONTROLLERS_2_PANEL);
     transportBar.drawBar(CLOCK_X, TRANSPORT_Y);
     popUnitView();
     glDepthMask(GL_TRUE);

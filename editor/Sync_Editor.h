@@ -1,7 +1,7 @@
 // The controller editor drawn over the running show: a timeline with the music's waveform and the
 // selected controller's keys and curve, drop-down panels to pick controllers and run commands,
 // buttons for the interpolation of an interval and for the transport. It edits the controllers
-// of the runtime it is attached to, saves them to the sync file, and undoes edits through
+// of the show it is attached to, saves them to the sync file, and undoes edits through
 // whole-file snapshots in the "editor" folder. It reaches the show only through its EditorHost.
 // Geometry is in the unit space of EditorView.h, laid out in EditorLayout.h.
 #pragma once
@@ -99,7 +99,7 @@ public:
 
     // ---- The editor's state, read by the drawing and by tests ---------------------------------------
 
-    std::unique_ptr<EditorHost> host;
+    std::unique_ptr<EditorHost> host;  // owned; the editor's only way to the show
     Sync_Timeline timeline;
     Sync_Controller* selectedController = nullptr;  // borrowed from the controller list
     std::unique_ptr<BitmapFont> textFont;   // every text but the clock; none before init
