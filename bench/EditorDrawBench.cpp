@@ -117,7 +117,7 @@ void editorDraw(benchmark::State& state)
     std::vector<std::uint32_t> waveform(units);
     for (std::uint32_t& frame : waveform)
         frame = random() & 0xFFFF0000u;
-    Sync_Editor editor(&s.demo, std::move(waveform), units, SHOW_EDITOR_UNITS_PER_SECOND, "", "DejaVu Sans");
+    Sync_Editor editor(makeShowEditorHost(s.demo), std::move(waveform), units, SHOW_EDITOR_UNITS_PER_SECOND, "", "DejaVu Sans");
     editor.init();
     editor.selectedController = edited;
     editor.timeline.windowEnd = SHOW_SECONDS * SHOW_EDITOR_UNITS_PER_SECOND;  // the keys' span on screen

@@ -1,19 +1,17 @@
 // Saving, resetting, snapshots and undo, with the files in the test's own folder.
 #include <fstream>
 
-#include "platform/Files.h"
-#include "platform/WindowMessages.h"
-#include "tests/editor/EditorTestSupport.h"
+#include "tests/editor-logic/EditorLogicSupport.h"
 #include "tests/support/TraceCapture.h"
 
 namespace tavoTest {
 namespace {
 
-class EditorSnapshots : public EditorTest {
+class EditorSnapshots : public EditorLogicTest {
 protected:
     void SetUp() override
     {
-        EditorTest::SetUp();
+        EditorLogicTest::SetUp();
         addControllers();
         makeEditor();
     }
@@ -33,9 +31,11 @@ protected:
 
 TEST_F(EditorSnapshots, UndoWithAnEmptyStackDoesNothing)
 {
-    editor->undo();
+    const EditResult result = editor->undo();
+    EXPECT_EQ(result.outcome, EditResult::NOTHING_TO_DO);
+    EXPECT_FALSE(result.failed());
     EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30}));
-    EXPECT_EQ(editor->status, "nothing to undo");
+    EXPECT_EQ(editor->status(), "nothing to undo");
 }
 
 TEST_F(EditorSnapshots, ThreeEditsThreeUndos)
@@ -140,10 +140,16 @@ TEST_F(EditorSnapshots, UnwritableSnapshotIsStackedAndSaysSo)
         if (message.rfind("WARNING", 0) == 0 && message.find(name) != std::string::npos)
             ++warnings;
     EXPECT_EQ(warnings, 1) << "one WARNING names " << name;
-    editor->undo();
+    const EditResult undone = editor->undo();
+    EXPECT_EQ(undone.outcome, EditResult::NOT_READ);
+    EXPECT_EQ(undone.file, name);
     EXPECT_EQ(a()->keyCount(), 4) << "undo changes nothing";
     EXPECT_TRUE(editor->snapshots.empty());
-    EXPECT_NE(editor->status.find("nothing changed"), std::string::npos) << editor->status;
+    EXPECT_NE(editor->status().find("nothing changed"), std::string::npos) << editor->status();
+    const EditResult again = editor->snapshot();
+    EXPECT_EQ(again.outcome, EditResult::NOT_WRITTEN) << "a snapshot says that it was not written";
+    EXPECT_TRUE(again.failed());
+    EXPECT_EQ(editor->status(), statusText(undone)) << "a snapshot leaves the status line alone";
 }
 
 TEST_F(EditorSnapshots, DeletedOrDamagedSnapshotChangesNothing)
@@ -160,9 +166,9 @@ TEST_F(EditorSnapshots, DeletedOrDamagedSnapshotChangesNothing)
         else
             writeBytes(name, std::string("\x01\x00\x00\x00\xff\xff", 6));
         TraceCapture quiet;
-        editor->undo();
+        EXPECT_EQ(editor->undo().outcome, EditResult::NOT_READ) << damage;
         EXPECT_EQ(a()->keyCount(), keys) << damage;
-        EXPECT_NE(editor->status.find(name), std::string::npos) << damage << ": " << editor->status;
+        EXPECT_NE(editor->status().find(name), std::string::npos) << damage << ": " << editor->status();
     }
 }
 
@@ -181,16 +187,18 @@ TEST_F(EditorSnapshots, SaveAndReset)
 {
     addKeyAt(0.15f);
     EXPECT_TRUE(editor->unsaved);
-    editor->save();
+    const EditResult saved = editor->save();
+    EXPECT_EQ(saved.outcome, EditResult::DONE);
+    EXPECT_EQ(saved.file, Sync_Editor::SYNC_FILE);
     EXPECT_FALSE(editor->unsaved);
-    EXPECT_EQ(editor->status, "saved data\\demosynch.dat");
+    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat");
     Sync_ControllerList reread;
     ASSERT_TRUE(reread.loadFile(Sync_Editor::SYNC_FILE));
     EXPECT_EQ(times(reread.findOrCreate("A")), (std::vector<float>{10, 15, 20, 30}));
     EXPECT_EQ(editor->snapshots.size(), 1u) << "save takes no snapshot";
 
     addKeyAt(0.45f);
-    editor->reset();
+    EXPECT_EQ(editor->reset().outcome, EditResult::DONE);
     EXPECT_EQ(times(a()), (std::vector<float>{10, 15, 20, 30})) << "unsaved edits are thrown away";
     EXPECT_EQ(editor->snapshots.size(), 2u) << "reset takes no snapshot";
 }
@@ -200,15 +208,15 @@ TEST_F(EditorSnapshots, FailedSaveAndResetSaySo)
     TraceCapture quiet;
     writeBytes(Sync_Editor::SYNC_FILE, std::string("\x02\x00\x00\x00\x00\x00", 6));  // damaged
     addKeyAt(0.15f);
-    editor->reset();
+    EXPECT_EQ(editor->reset().outcome, EditResult::NOT_READ);
     EXPECT_EQ(a()->keyCount(), 4) << "a damaged file changes nothing";
     EXPECT_TRUE(editor->unsaved);
-    EXPECT_EQ(editor->status, "reset: data\\demosynch.dat is missing or damaged; nothing changed");
+    EXPECT_EQ(editor->status(), "reset: data\\demosynch.dat is missing or damaged; nothing changed");
 
     std::filesystem::remove_all("data");
-    editor->save();
+    EXPECT_EQ(editor->save().outcome, EditResult::NOT_WRITTEN);
     EXPECT_TRUE(editor->unsaved);
-    EXPECT_EQ(editor->status, "NOT SAVED: data\\demosynch.dat cannot be written");
+    EXPECT_EQ(editor->status(), "NOT SAVED: data\\demosynch.dat cannot be written");
 }
 
 }  // namespace
