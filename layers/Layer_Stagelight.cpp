@@ -12,6 +12,7 @@
 #include "gl/RenderSavings.h"
 #include "platform/OpenGL.h"
 #include "platform/Platform.h"
+#include "runtime/ShowConstants.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {
@@ -466,7 +467,7 @@ void Layer_Stagelight::render()
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, 1.77, 0.1, 100.0);
+    gluPerspective(45.0, SHOW_ASPECT, 0.1, 100.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_BLEND);

@@ -39,12 +39,6 @@ bool keyHeldOrPressed(int virtualKey)
 
 }  // namespace
 
-Demo& Demo::instance()
-{
-    static Demo demo;
-    return demo;
-}
-
 Demo::Demo() = default;
 
 Demo::~Demo()
@@ -59,7 +53,10 @@ Demo::~Demo()
 
 LRESULT demoWindowProcedure(WindowHandle window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return Demo::instance().handleWindowMessage(window, message, wParam, lParam);
+    Demo* demo = static_cast<Demo*>(platform::windowUserData(window));
+    if (!demo)
+        return platform::defaultWindowProcedure(window, message, wParam, lParam);
+    return demo->handleWindowMessage(window, message, wParam, lParam);
 }
 
 // ---- Registry and schedule ----------------------------------------------------------------------

@@ -54,9 +54,7 @@ int main(int argc, char** argv)
     if (!platform::setWorkingDirectory(options.resources.c_str()))
         return refuse("cannot enter the resources folder " + options.resources);
 
-    Trace::maxLevel = WARNING;
-    Trace::outputMode = TRACE_DEBUGGER;
-    Trace::quitLevel = -1;
+    Trace::configure(OfflineShow::traceSettings);
 
     OfflineShow show(options.framesPerSecond);
     show.loadMusic();
