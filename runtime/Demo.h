@@ -1,6 +1,6 @@
 // The runtime object: the registry and schedule of layers, the show clock, the loading sequence
 // and the main loop that evaluates the controllers and draws the active layers in slot order.
-// The show's owner (show/Show.h) holds the show's instance; tests and tools may make their own.
+// One instance per running show, held by the show's owner with its window; tests make their own.
 #pragma once
 
 #include <cstdint>
