@@ -17,7 +17,7 @@ namespace tavoFramework {
 
 namespace {
 
-constexpr double onFrame = 1e-6;        // seconds: a time this close to a frame's is that frame's (a microsecond: typed times)
+constexpr double onFrame = 1e-6;  // seconds: a time this close to a frame's is that frame's (a microsecond: typed times)
 
 }  // namespace
 
