@@ -43,8 +43,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "run from the repository root\n");
         return 1;
     }
-    Trace::maxLevel = WARNING;
-    Trace::outputMode = TRACE_DEBUGGER;
+    Trace::configure(OfflineShow::traceSettings);
     OfflineShow show(rate);
     show.loadMusic();
     std::string error;

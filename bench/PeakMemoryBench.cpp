@@ -21,6 +21,7 @@
 #include "platform/Window.h"
 #include "platform/audio/Sound.h"
 #include "runtime/Demo.h"
+#include "runtime/ShowConstants.h"
 #include "show/ShowStartup.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
 
     platform::setWorkingDirectory("resources");
     GL_Window window;
-    if (!window.create("bench", width, height, 1.77f, false, platform::defaultWindowProcedure)) {
+    if (!window.create("bench", width, height, static_cast<float>(SHOW_ASPECT), false, platform::defaultWindowProcedure)) {
         std::printf("no GL window\n");
         return 1;
     }

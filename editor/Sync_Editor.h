@@ -20,6 +20,7 @@
 #include "gl/BitmapFont.h"
 #include "gl/GL_TextureManager.h"
 #include "platform/WindowMessages.h"
+#include "sync/Sync_ControllerList.h"
 #include "sync/Sync_EditorHooks.h"
 
 namespace tavoFramework {
@@ -29,7 +30,7 @@ class Sync_Controller;
 class Sync_Editor : public Sync_EditorHooks {
 public:
     // The file that "save" writes and "reset" reads, and the folder of the snapshots.
-    static constexpr const char* SYNC_FILE = "data\\demosynch.dat";
+    static constexpr const char* SYNC_FILE = SHOW_SYNC_FILE;
     static constexpr const char* SNAPSHOT_FOLDER = "editor";
 
     // Drag modes.

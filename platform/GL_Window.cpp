@@ -7,6 +7,7 @@
 #include "platform/Input.h"
 #include "platform/OpenGL.h"
 #include "platform/PlatformWindow.h"
+#include "platform/Window.h"
 
 namespace tavoFramework {
 
@@ -38,7 +39,7 @@ GL_Window::~GL_Window()
 }
 
 bool GL_Window::create(const char* title, int width, int height, float aspect, bool fullscreen,
-                       WindowProcedure windowProcedure)
+                       WindowProcedure windowProcedure, void* userData)
 {
     if (created)
         destroy();
@@ -61,6 +62,7 @@ bool GL_Window::create(const char* title, int width, int height, float aspect, b
 
     platform::requestPixelFormat();
     window = platform::createWindow("vesk", title, x, y, width, height, flags, windowProcedure);
+    platform::setWindowUserData(window, userData);
     SDL_Window* sdlWindow = window ? window->sdl : nullptr;
     glContext = sdlWindow ? SDL_GL_CreateContext(sdlWindow) : nullptr;
     if (!glContext) {

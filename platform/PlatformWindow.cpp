@@ -358,6 +358,17 @@ bool isWindowAlive(WindowHandle window)
     return window && window->alive;
 }
 
+void setWindowUserData(WindowHandle window, void* data)
+{
+    if (window)
+        window->userData = data;
+}
+
+void* windowUserData(WindowHandle window)
+{
+    return window ? window->userData : nullptr;
+}
+
 std::int16_t asyncKeyState(int virtualKey)
 {
     if (virtualKey <= 0 || virtualKey > 255)

@@ -15,6 +15,7 @@ namespace tavoFramework {
 struct PlatformWindow {
     SDL_Window* sdl = nullptr;
     WindowProcedure procedure = nullptr;
+    void* userData = nullptr;  // the owner's pointer for its procedure; none until set
     std::string className;
     bool alive = false;
     // Sees every SDL event of this window before it becomes a message (the launcher's GUI uses it).

@@ -19,6 +19,13 @@ const char* const levelNames[] = {"CRITICAL", "ERROR", "WARNING", "INFO"};
 constexpr std::size_t bufferSize = 8192;
 }  // namespace
 
+void configure(const TraceSettings& settings)
+{
+    maxLevel = settings.maxLevel;
+    outputMode = settings.outputMode;
+    quitLevel = settings.quitLevel;
+}
+
 const char* levelName(std::uint32_t level)
 {
     return level < 4 ? levelNames[level] : "UNKNOWN";

@@ -13,5 +13,11 @@ void setWindowTitle(WindowHandle window, const char* title);
 void clientSize(WindowHandle window, int& width, int& height);
 bool isWindowAlive(WindowHandle window);
 
+// A pointer the window's owner keeps with the window, for its procedure to find the object it
+// serves, as a desktop window's user data; none until set. Not owned: it must outlive the window's
+// messages. Nothing (none) for no window.
+void setWindowUserData(WindowHandle window, void* data);
+void* windowUserData(WindowHandle window);
+
 }  // namespace platform
 }  // namespace tavoFramework

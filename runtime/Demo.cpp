@@ -44,12 +44,6 @@ bool keyHeldOrPressed(int virtualKey)
 
 }  // namespace
 
-Demo& Demo::instance()
-{
-    static Demo demo;
-    return demo;
-}
-
 Demo::Demo() = default;
 
 Demo::~Demo()
@@ -64,7 +58,10 @@ Demo::~Demo()
 
 LRESULT demoWindowProcedure(WindowHandle window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return Demo::instance().handleWindowMessage(window, message, wParam, lParam);
+    Demo* demo = static_cast<Demo*>(platform::windowUserData(window));
+    if (!demo)
+        return platform::defaultWindowProcedure(window, message, wParam, lParam);
+    return demo->handleWindowMessage(window, message, wParam, lParam);
 }
 
 // ---- Registry and schedule ----------------------------------------------------------------------

@@ -68,7 +68,7 @@ private:
 
 std::uint32_t totalUnits()
 {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(Demo::SHOW_END_MS) * SHOW_EDITOR_UNITS_PER_SECOND / 1000);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(SHOW_END_MS) * SHOW_EDITOR_UNITS_PER_SECOND / 1000);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "editor/Sync_Editor.h"
-#include "platform/GL_Window.h"
 #include "platform/launcher/Launcher.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
@@ -23,27 +22,19 @@
 #include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
-#include "runtime/MusicTrack.h"
 #include "show/CommandLine.h"
+#include "show/Show.h"
 #include "show/ShowEditor.h"
 #include "show/ShowStartup.h"
-#include "sync/Sync_ControllerList.h"
 
 using namespace tavoFramework;
 
 namespace {
 
-// The demo window: closed until start-up opens it; its destructor closes it at exit if still open.
-GL_Window demoWindow;
-
 constexpr const char* windowTitle = "oru";
-constexpr float pictureAspect = 1.77f;
 constexpr int badCommandLine = 2;
 constexpr ShowProgram thisProgram = TAVO_EDITOR ? ShowProgram::Editor : ShowProgram::Show;
 constexpr int endWithMusicGraceMs = 250;  // the device's buffer, heard after the last sound is handed out
-
-// The options of this run; none given: the launcher decides, and the show runs its whole length.
-CommandLine options;
 
 int refuse(const std::string& program, const std::string& why)
 {
@@ -52,35 +43,29 @@ int refuse(const std::string& program, const std::string& why)
 }
 
 // Steps from opening the music to stopping it: everything that needs the demo window's context.
-// The music decodes on a worker thread while the layers load behind the loading picture.
-void playShow(Demo& demo, const LauncherResult& launch)
+// The music decodes on a worker thread while the layers load behind the loading picture; without
+// a stream the show runs silent.
+void playShow(Show& show, const CommandLine& options)
 {
-    // The music track lives until the process ends; without a stream the show runs silent.
-    static MusicTrack music;
     std::shared_future<sound::Stream*> opening = startSoundInBackground(options.audioDevice).share();
     // The editor's waveform is read from the music, on a worker of its own once the music is open.
     std::future<std::vector<std::uint32_t>> waveform;
     if (TAVO_EDITOR)
         waveform = std::async(std::launch::async, [opening] { return showWaveform(opening.get()); });
 
-    // The controller list lives until the process ends; the texture manager until the main loop's end.
-    Sync_ControllerList* controllers = new Sync_ControllerList;
-    demo.setMusic(&music);
-    prepareShow(demo, controllers, launch.width, launch.height, TAVO_START_GATE != 0);
-    demo.loadLayers(demoWindow.window);
+    // The texture manager lives until the main loop's end, the controllers and the music until the show's.
+    Demo& demo = show.demo();
+    show.prepare(TAVO_START_GATE != 0);
+    show.load();
     warmUpShow(demo);
-    music.stream = opening.get();
-    music.loaded = music.stream != nullptr;
+    show.takeMusic(opening.get());
     if (options.start >= 0)
         demo.setStartTime(static_cast<float>(options.start));
-    if (options.endWithMusic && music.stream)
-        demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(music.stream) + endWithMusicGraceMs));
+    if (options.endWithMusic && show.music().stream)
+        demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(show.music().stream) + endWithMusicGraceMs));
     if (TAVO_EDITOR)
         demo.attachEditor(makeShowEditor(demo, waveform.get(), windowTitle));
-    demo.run(demoWindow.window);
-
-    if (music.stream)
-        sound::stop(music.stream);
+    show.play();
 }
 
 }  // namespace
@@ -88,6 +73,8 @@ void playShow(Demo& demo, const LauncherResult& launch)
 int main(int argc, char** argv)
 {
     const std::string program = programName(argv[0], "tavoFrameworkTestFinal");
+    // The options of this run; none given: the launcher decides, and the show runs its whole length.
+    CommandLine options;
     std::string error;
     if (!parseCommandLine(thisProgram, argc, argv, options, error))
         return refuse(program, error);
@@ -114,16 +101,14 @@ int main(int argc, char** argv)
     if (!options.resources.empty() && !platform::enterResourceFolder(options.resources, error))
         return refuse(program, error);
 
-    Demo& demo = Demo::instance();
+    Show show;
 
     platform::catchQuitSignals();
     platform::returnLargeBlocksWhenFreed();
     if (options.resources.empty() && !platform::enterResourceFolder())
         return 1;
-    Trace::maxLevel = INFO;
-    Trace::outputMode = TRACE_DEBUGGER;
+    Trace::configure({INFO, TRACE_DEBUGGER, ERROR});
     Trace::write(INFO, "trace", "Trace started");
-    Trace::quitLevel = ERROR;
     Trace::write(INFO, "trace", "Enabled quit on trace level: %d", static_cast<int>(Trace::quitLevel));
 
     if (!platform::openDisplay())
@@ -149,11 +134,11 @@ int main(int argc, char** argv)
 
     // Without a window and its GL context nothing can be drawn: the show then ends at once, as it
     // does after its main loop (the window reports why on standard error).
-    if (play && demoWindow.create(windowTitle, launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
-        playShow(demo, launch);
+    if (play && show.openWindow(windowTitle, launch.width, launch.height, launch.fullscreen))
+        playShow(show, options);
 
-    demo.setState(DEMO_QUIT);
-    demoWindow.destroy();
+    show.demo().setState(DEMO_QUIT);
+    show.closeWindow();
     if (Trace::outputMode == TRACE_FILE && Trace::file) {
         std::fclose(Trace::file);
         Trace::file = nullptr;

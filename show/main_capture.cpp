@@ -53,9 +53,7 @@ int main(int argc, char** argv)
     if (!platform::enterResourceFolder(options.resources, error))
         return refuse(error);
 
-    Trace::maxLevel = WARNING;
-    Trace::outputMode = TRACE_DEBUGGER;
-    Trace::quitLevel = -1;
+    Trace::configure(OfflineShow::traceSettings);
 
     OfflineShow show(options.framesPerSecond);
     show.loadMusic();

@@ -14,6 +14,7 @@
 #include "platform/audio/Sound.h"
 #include "platform/BatchProcess.h"
 #include "platform/video/VideoEncoder.h"
+#include "runtime/ShowConstants.h"
 #include "show/CommandLine.h"
 #include "show/OfflineShow.h"
 
@@ -137,7 +138,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
 bool resolveCaptureRange(CaptureOptions& options, double musicSeconds, std::string& error)
 {
     if (options.to < 0)
-        options.to = musicSeconds > 0 ? std::ceil(musicSeconds) : double(CaptureOptions::SHOW_SECONDS);
+        options.to = musicSeconds > 0 ? std::ceil(musicSeconds) : double(SHOW_END_SECONDS);
     if (options.from >= options.to) {
         char text[160];
         std::snprintf(text, sizeof text, "--from %g is not below the end of the capture, %g s", options.from, options.to);

@@ -59,6 +59,32 @@ protected:
     WindowHandle window = nullptr;
 };
 
+// The owner's pointer stays with its window, and the procedure finds it there for every message.
+TEST_F(MessageQueueTest, UserDataIsKeptPerWindowForItsProcedure)
+{
+    WindowHandle other = platform::createWindow("test", "other", 0, 0, 64, 64, SDL_WINDOW_HIDDEN, recordingProcedure);
+    ASSERT_NE(other, nullptr) << SDL_GetError();
+    EXPECT_EQ(platform::windowUserData(window), nullptr) << "none until set";
+    EXPECT_EQ(platform::windowUserData(nullptr), nullptr);
+
+    int mine = 0;
+    int theirs = 0;
+    platform::setWindowUserData(window, &mine);
+    platform::setWindowUserData(other, &theirs);
+    platform::setWindowUserData(nullptr, &mine);  // nothing to keep it with
+    EXPECT_EQ(platform::windowUserData(window), &mine);
+    EXPECT_EQ(platform::windowUserData(other), &theirs);
+
+    platform::postMessage(other, WM_COMMAND, 1, 0);
+    platform::postMessage(window, WM_COMMAND, 2, 0);
+    for (const platform::Message& message : takeAll())
+        platform::dispatchMessage(message);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(platform::windowUserData(received[0].window), &theirs);
+    EXPECT_EQ(platform::windowUserData(received[1].window), &mine);
+    platform::releaseWindow(other);
+}
+
 TEST_F(MessageQueueTest, OneMessagePerPeekInArrivalOrder)
 {
     platform::postMessage(window, WM_KEYDOWN, VK_F10, 1);
