@@ -31,10 +31,16 @@ std::uint32_t bigEndian(const unsigned char* bytes)
            static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
-// The count of MP3 frames the info frame (Xing, Info or VBRI) at the start of the file's first
-// frame states; -1 when there is none or it states no count.
-std::int64_t infoFrameCount(const Mp3File& file)
+// What the info frame (Xing, Info or VBRI) at the start of a file's first frame states.
+struct InfoFrame {
+    std::int64_t frames = -1;  // MP3 frames; -1: no count (or no info frame)
+    std::int64_t bytes = -1;   // bytes from the first frame on; -1: not stated
+    std::int64_t start = 0;    // where the first frame begins in the file
+};
+
+InfoFrame infoFrameOf(const Mp3File& file)
 {
+    InfoFrame info;
     unsigned char head[4096 + 200];
     std::int64_t at = 0;
     std::size_t got = file.read(0, head, 10);
@@ -46,14 +52,24 @@ std::int64_t infoFrameCount(const Mp3File& file)
     const std::size_t searchEnd = std::min<std::size_t>(got, 4096);
     while (sync + 1 < searchEnd && !(head[sync] == 0xFF && (head[sync + 1] & 0xE0) == 0xE0))
         ++sync;
+    info.start = at + static_cast<std::int64_t>(sync);
     const std::size_t end = std::min(got, sync + 200);  // the info frame sits within the first frame's start
-    for (std::size_t i = sync + 4; i + 12 <= end; ++i) {
-        if (std::memcmp(&head[i], "Xing", 4) == 0 || std::memcmp(&head[i], "Info", 4) == 0)
-            return (bigEndian(&head[i + 4]) & 1) == 0 ? -1 : bigEndian(&head[i + 8]);
-        if (std::memcmp(&head[i], "VBRI", 4) == 0 && i + 18 <= end)
-            return bigEndian(&head[i + 14]);
+    for (std::size_t i = sync + 4; i + 16 <= end; ++i) {
+        if (std::memcmp(&head[i], "Xing", 4) == 0 || std::memcmp(&head[i], "Info", 4) == 0) {
+            const std::uint32_t flags = bigEndian(&head[i + 4]);
+            if (flags & 1)
+                info.frames = bigEndian(&head[i + 8]);
+            if (flags & 2)
+                info.bytes = bigEndian(&head[flags & 1 ? i + 12 : i + 8]);
+            break;
+        }
+        if (std::memcmp(&head[i], "VBRI", 4) == 0 && i + 18 <= end) {
+            info.bytes = bigEndian(&head[i + 10]);
+            info.frames = bigEndian(&head[i + 14]);
+            break;
+        }
     }
-    return -1;
+    return info;
 }
 
 }  // namespace
@@ -137,10 +153,15 @@ Mp3Reader::Mp3Reader(const Mp3File& file, bool seeks) : source(new Source{file})
     // Allowing only one output format makes the decoder mix mono to both sides and resample.
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
     // Every frame takes at least four bytes. The decoder spends time in proportion to the info
-    // frame's count (seconds for a billion), so a count the file cannot hold is not believed.
-    const std::int64_t statedFrames = infoFrameCount(file);
-    const bool believed = statedFrames > 0 && statedFrames <= file.size() / 4;
-    if (statedFrames >= 0 && !believed)
+    // frame's count (seconds for a billion), so a count the file cannot hold is not believed. Nor
+    // is an info frame that tells of only the start of the file (files joined one after another
+    // keep the first one's): the decoder would cut the sound once where it says the sound ends,
+    // while its seeks count on past there without the cut. Trailing tags may follow the frames.
+    constexpr std::int64_t tagRoom = 128 * 1024;
+    const InfoFrame info = infoFrameOf(file);
+    const bool believed = info.frames > 0 && info.frames <= file.size() / 4 &&
+                          (info.bytes < 0 || info.start + info.bytes + tagRoom >= file.size());
+    if (info.frames >= 0 && !believed)
         mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0.0);
     mpg123_format_none(handle);
     if (mpg123_format(handle, SAMPLE_RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||

@@ -135,19 +135,21 @@ inline std::vector<unsigned char> fileBytes(const std::string& path)
     return bytes;
 }
 
-// Writes a long MP3 file at `path` cheaply: the MP3 frames of the lame-made file at `source`, all
-// but its first (the information frame), `times` over, and then `tail` as it is. Each copy then
-// holds sound frames of `*period` (0 when the source's frames are not understood), and the file
-// has no information frame: its length is its frames'. False when it could not be written.
-inline bool writeRepeatedMp3(const std::string& path, const std::string& source, int times,
+// Writes a long MP3 file at `path` cheaply: the lame-made file at `source` `times` over, either
+// whole (as files joined one after another: the information frame at the start tells of the first
+// copy only) or its MP3 frames but the first (the information frame), so that the file has none
+// and its length is its frames'; then `tail` as it is. Each copy holds `*period` frames of sound
+// (0 when the source's frames are not understood). False when it could not be written.
+inline bool writeRepeatedMp3(const std::string& path, const std::string& source, int times, bool whole,
                              const std::vector<unsigned char>& tail, std::int64_t* period)
 {
     const std::vector<unsigned char> bytes = fileBytes(source);
     const auto frames = mp3Frames(bytes);
-    *period = frames.size() < 2 ? 0 : static_cast<std::int64_t>(frames.size() - 1) * 1152;
+    const std::size_t first = whole ? 0 : 1;
+    *period = frames.size() <= first ? 0 : static_cast<std::int64_t>(frames.size() - first) * 1152;
     if (*period == 0)
         return false;
-    const std::vector<unsigned char> copy(bytes.begin() + static_cast<std::ptrdiff_t>(frames[1].first), bytes.end());
+    const std::vector<unsigned char> copy(bytes.begin() + static_cast<std::ptrdiff_t>(frames[first].first), bytes.end());
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;

@@ -708,49 +708,58 @@ TEST_F(SoundTest, AFileCutShortSaysWhereItEnds)
     EXPECT_NEAR(sound::position(cut), 1000 * endsAt, 5);
 }
 
-// A file longer than can be held decoded plays as it is read. It is made of one short file's
-// frames over and over (without the information frame), so every copy sounds as the first one does
-// away from its edges: a seek anywhere, back and forth, hands the device exactly the sound of the
-// same place in the first copy.
+// A file longer than can be held decoded plays as it is read, whether made of one short file's
+// MP3 frames over and over (without the information frame), or of the whole file joined to itself
+// (the information frame at the start then tells of the first copy only). Every copy sounds as the
+// first one does away from its edges: a seek anywhere, back and forth, hands the device exactly
+// the sound of the same place in the first copy.
 TEST_F(SoundTest, AFileTooLongToHoldPlaysAsItIsReadAndSeeksLandExactly)
 {
-    const std::int64_t period = static_cast<std::int64_t>(tavoTest::mp3Frames(tavoTest::fileBytes(folder + "/sweep.mp3")).size() - 1) *
-                                FRAMES_PER_MP3_FRAME;
-    ASSERT_GT(period, 0);
-    const int copies = static_cast<int>(sound::MAX_HELD_FRAMES / period) + 2;
-    std::int64_t written = 0;
-    ASSERT_TRUE(tavoTest::writeRepeatedMp3(folder + "/long.mp3", folder + "/sweep.mp3", copies, {}, &written));
-    ASSERT_EQ(written, period);
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole files joined" : "frames repeated");
+        const std::int64_t copyFrames = static_cast<std::int64_t>(tavoTest::mp3Frames(tavoTest::fileBytes(folder + "/sweep.mp3")).size()) *
+                                        FRAMES_PER_MP3_FRAME;
+        ASSERT_GT(copyFrames, 0);
+        const int copies = static_cast<int>(sound::MAX_HELD_FRAMES / copyFrames) + 2;
+        const std::string name = whole ? "joined.mp3" : "long.mp3";
+        std::int64_t period = 0;
+        ASSERT_TRUE(tavoTest::writeRepeatedMp3(folder + "/" + name, folder + "/sweep.mp3", copies, whole, {}, &period));
 
-    std::string problem;
-    const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(folder + "/long.mp3", problem);
-    ASSERT_NE(file, nullptr) << problem;
-    std::vector<std::int16_t> first(static_cast<std::size_t>(2 * period));
-    ASSERT_EQ(sound::Mp3Reader(*file, false).read(0, first.data(), period), period);
+        std::string problem;
+        const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(folder + "/" + name, problem);
+        ASSERT_NE(file, nullptr) << problem;
+        std::vector<std::int16_t> first(static_cast<std::size_t>(2 * period));
+        {
+            sound::Mp3Reader reader(*file);
+            ASSERT_EQ(reader.length(), copies * period);
+            ASSERT_EQ(reader.read(0, first.data(), period), period);
+        }
 
-    sound::Stream* stream = open("long.mp3");
-    ASSERT_NE(stream, nullptr);
-    sound::setPosition(stream, 1 << 30);
-    EXPECT_EQ(sound::position(stream), static_cast<int>((copies * period * 1000 + sound::SAMPLE_RATE / 2) / sound::SAMPLE_RATE));
+        sound::Stream* stream = open(name.c_str());
+        ASSERT_NE(stream, nullptr);
+        sound::setPosition(stream, 1 << 30);
+        EXPECT_EQ(sound::position(stream), static_cast<int>((copies * period * 1000 + sound::SAMPLE_RATE / 2) / sound::SAMPLE_RATE));
 
-    sound::play(stream);
-    const std::int64_t copyMs = period * 1000 / sound::SAMPLE_RATE;
-    for (const auto& [copy, intoMs] : {std::pair{copies - 1, 700}, {3, 1200}, {copies / 2, 300}, {copies - 2, 1500}}) {
-        const int target = static_cast<int>(copy * copyMs + intoMs);
-        SCOPED_TRACE(target);
-        const std::int64_t into = frameOf(target) % period;
-        ASSERT_TRUE(into > 3 * FRAMES_PER_MP3_FRAME && into + 2048 < period - 3 * FRAMES_PER_MP3_FRAME) << into;
-        deviceTap::startRecording(64, 64 * 2048);
-        sound::setPosition(stream, target);
-        const std::int64_t sought = platform::performanceCounter();
-        platform::sleepMs(120);
-        const deviceTap::Recording recording = deviceTap::recording();
-        const deviceTap::Request* request = deviceTap::firstRequestAfter(recording, sought);
-        ASSERT_NE(request, nullptr);
-        const std::vector<std::int16_t> handed = soundOf(recording, *request);
-        ASSERT_LE(static_cast<std::int64_t>(handed.size()), 2 * 2048);
-        EXPECT_TRUE(std::equal(handed.begin(), handed.end(), first.begin() + 2 * into));
-        EXPECT_GE(sound::position(stream), target);
+        sound::play(stream);
+        const std::int64_t copyMs = period * 1000 / sound::SAMPLE_RATE;
+        for (const auto& [copy, intoMs] : {std::pair{copies - 1, 700}, {3, 1200}, {copies / 2, 300}, {copies - 2, 1500}}) {
+            const int target = static_cast<int>(copy * copyMs + intoMs);
+            SCOPED_TRACE(target);
+            const std::int64_t into = frameOf(target) - copy * period;
+            ASSERT_TRUE(into > 3 * FRAMES_PER_MP3_FRAME && into + 2048 < period - 3 * FRAMES_PER_MP3_FRAME) << into;
+            deviceTap::startRecording(64, 64 * 2048);
+            sound::setPosition(stream, target);
+            const std::int64_t sought = platform::performanceCounter();
+            platform::sleepMs(120);
+            const deviceTap::Recording recording = deviceTap::recording();
+            const deviceTap::Request* request = deviceTap::firstRequestAfter(recording, sought);
+            ASSERT_NE(request, nullptr);
+            const std::vector<std::int16_t> handed = soundOf(recording, *request);
+            ASSERT_LE(static_cast<std::int64_t>(handed.size()), 2 * 2048);
+            EXPECT_TRUE(std::equal(handed.begin(), handed.end(), first.begin() + 2 * into));
+            EXPECT_GE(sound::position(stream), target);
+        }
+        sound::stop(stream);
     }
 }
 
@@ -767,7 +776,7 @@ TEST_F(SoundTest, ADamagedFileTooLongToHoldIsRefusedNamingTheLimit)
     tail.insert(tail.end(), sweep.begin(), sweep.end());
     std::int64_t written = 0;
     ASSERT_TRUE(tavoTest::writeRepeatedMp3(folder + "/damaged.mp3", folder + "/sweep.mp3",
-                                           static_cast<int>(sound::MAX_HELD_FRAMES / period) + 2, tail, &written));
+                                           static_cast<int>(sound::MAX_HELD_FRAMES / period) + 2, false, tail, &written));
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(open("damaged.mp3"), nullptr);
