@@ -379,7 +379,7 @@ Stream* openStream(const char* name, unsigned)
         } else if (frames > MAX_HELD_FRAMES) {
             frames = 0;
             problem = "it cannot be played as it is read (" + (problem.empty() ? "its index misleads" : problem) + "), and it is " +
-                      tooLongToHold();
+                      tooLongToHold(MAX_HELD_FRAMES);
         }
         const std::int64_t loudFrames = (lastLoud + 1) / 2;
         stream->lastSoundMs = static_cast<int>((loudFrames * 1000 + SAMPLE_RATE - 1) / SAMPLE_RATE);

@@ -263,13 +263,14 @@ std::int64_t Mp3Reader::read(std::int64_t first, std::int16_t* out, std::int64_t
     return written;
 }
 
-std::string tooLongToHold()
+std::string tooLongToHold(std::int64_t limit)
 {
-    return "longer than the " + std::to_string(MAX_HELD_FRAMES / SAMPLE_RATE / 60) + " minutes that can be held decoded";
+    return "longer than the " + std::to_string(limit / SAMPLE_RATE / 60) + " minutes that can be held decoded";
 }
 
 std::int64_t decodeMp3Frames(const Mp3File& file,
-                             const std::function<void(const std::int16_t*, std::int64_t)>& take, std::string& problem)
+                             const std::function<void(const std::int16_t*, std::int64_t)>& take, std::string& problem,
+                             std::int64_t maxFrames)
 {
     problem.clear();
     Mp3Reader reader(file, false);  // from the start on: no index needed
@@ -282,8 +283,8 @@ std::int64_t decodeMp3Frames(const Mp3File& file,
     std::int64_t decoded = 0;
     for (;;) {
         const std::int64_t count = reader.read(decoded, piece.data(), pieceFrames);
-        if (decoded + count > MAX_PLAYED_FRAMES) {
-            problem = TOO_LONG_TO_PLAY;
+        if (decoded + count > maxFrames) {
+            problem = maxFrames == MAX_PLAYED_FRAMES ? TOO_LONG_TO_PLAY : tooLongToHold(maxFrames);
             return 0;
         }
         if (count > 0)
@@ -364,20 +365,12 @@ DecodedAudio decodeMp3(const std::string& path)
     {
         const Mp3Reader sizing(*file, false);
         if (sizing.length() > 0)
-            audio.samples.reserve(static_cast<std::size_t>(std::min(sizing.length(), MAX_HELD_FRAMES)) * 2);
+            audio.samples.reserve(static_cast<std::size_t>(std::min(sizing.length(), MAX_DECODED_FRAMES)) * 2);
     }
-    bool tooLong = false;
     const std::int64_t frames = decodeMp3Frames(
-        *file,
-        [&](const std::int16_t* piece, std::int64_t count) {
-            tooLong = tooLong || static_cast<std::int64_t>(audio.samples.size() / 2) + count > MAX_HELD_FRAMES;
-            if (!tooLong)
-                audio.samples.insert(audio.samples.end(), piece, piece + 2 * count);
-        },
-        audio.problem);
-    if (tooLong)
-        audio.problem = tooLongToHold();
-    if (frames == 0 || tooLong) {
+        *file, [&](const std::int16_t* piece, std::int64_t count) { audio.samples.insert(audio.samples.end(), piece, piece + 2 * count); },
+        audio.problem, MAX_DECODED_FRAMES);
+    if (frames == 0) {
         audio.samples.clear();
         audio.samples.shrink_to_fit();
     }

@@ -15,9 +15,12 @@ struct mpg123_handle_struct;  // the decoder library's handle
 namespace tavoFramework {
 namespace sound {
 
-// Longest sound held decoded whole, in frames: 20 minutes, 212 MB of frames. A file that cannot be
-// decoded as it plays and is longer is refused, and so is a longer file for decodeMp3.
+// Longest sound a stream holds decoded, in frames: 20 minutes, 212 MB of frames. A file that cannot
+// be decoded as it plays and is longer is refused.
 constexpr std::int64_t MAX_HELD_FRAMES = 20LL * 60 * SAMPLE_RATE;
+
+// Longest sound decodeMp3 decodes whole, in frames: an hour, 635 MB of frames.
+constexpr std::int64_t MAX_DECODED_FRAMES = 60LL * 60 * SAMPLE_RATE;
 
 // Longest sound played, in frames: as many milliseconds as a play position holds (24 days).
 constexpr std::int64_t MAX_PLAYED_FRAMES = 2147483647LL * SAMPLE_RATE / 1000;
@@ -104,16 +107,16 @@ private:
     std::string why;
 };
 
-// Why a sound longer than MAX_HELD_FRAMES is refused, giving the limit.
-std::string tooLongToHold();
+// Why a sound longer than `limit` frames (a whole number of minutes) is refused, giving the limit.
+std::string tooLongToHold(std::int64_t limit);
 
 // Decodes every frame of `file` from the start, handing them to `take` in pieces of interleaved
 // frames as they come; returns the number of frames decoded. `problem` tells why nothing was
 // decoded (then the result is 0, though `take` may have had pieces), or why the sound ends early;
-// it is empty when all went well. Longer than MAX_PLAYED_FRAMES counts as nothing decoded.
+// it is empty when all went well. Longer than `maxFrames` counts as nothing decoded.
 std::int64_t decodeMp3Frames(const Mp3File& file,
                              const std::function<void(const std::int16_t* frames, std::int64_t count)>& take,
-                             std::string& problem);
+                             std::string& problem, std::int64_t maxFrames = MAX_PLAYED_FRAMES);
 
 // What one decode of a whole MP3 file found, for playing it.
 struct Mp3Survey {
@@ -140,7 +143,7 @@ struct DecodedAudio {
 };
 
 // Decodes the MP3 file at `path` (a path that opens here) whole; a sound longer than
-// MAX_HELD_FRAMES counts as nothing decoded.
+// MAX_DECODED_FRAMES counts as nothing decoded.
 DecodedAudio decodeMp3(const std::string& path);
 
 }  // namespace sound

@@ -1,4 +1,4 @@
-// The MP3 decoder: any bytes either decode to whole stereo frames within the longest stream, or
+// The MP3 decoder: any bytes either decode to whole stereo frames within the longest whole decode, or
 // give nothing with the reason said; and a file that plays as it is decoded can be read from any
 // frame of its sound within bounds.
 #include <algorithm>
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const sound::DecodedAudio audio = sound::decodeMp3(path);
     tavoFuzz::check(audio.samples.size() % 2 == 0, "decoded samples are not whole stereo frames");
-    tavoFuzz::check(audio.samples.size() <= static_cast<std::size_t>(sound::MAX_HELD_FRAMES) * 2,
-                    "decoded more than the longest sound held");
+    tavoFuzz::check(audio.samples.size() <= static_cast<std::size_t>(sound::MAX_DECODED_FRAMES) * 2,
+                    "decoded more than the longest whole decode");
     tavoFuzz::check(!audio.samples.empty() || !audio.problem.empty(), "nothing decoded and no reason given");
 
     const std::int64_t frames = static_cast<std::int64_t>(audio.samples.size() / 2);
