@@ -56,11 +56,11 @@ void enableSpectrum(bool on);
 // open, not its bytes nor its sound. A file that cannot be decoded as it plays (damaged, or its
 // frame index does not lead where its sound is) is held decoded (10.6 MB per minute), up to 20
 // minutes (MAX_HELD_FRAMES); a longer one is refused. Returns none for a missing, unreadable,
-// empty or non-MP3 file, for a FIFO, device or folder, for such a long file, and for one longer
-// than a position can tell (24 days), with a WARNING trace line naming it. A file damaged
-// part-way, or one that holds less than its information frame states (cut short), plays up to
-// where its sound ends, with a WARNING that says where. Works without a device (silent stream).
-// `mode` takes the STREAM_* bits.
+// empty or non-MP3 file, for a FIFO, device or folder, for a file larger than 1 GiB
+// (MAX_MP3_FILE_BYTES), for such a long file, and for one longer than a position can tell
+// (24 days), with a WARNING trace line naming it. A file damaged part-way, or one that holds less
+// than its information frame states (cut short), plays up to where its sound ends, with a WARNING
+// that says where. Works without a device (silent stream). `mode` takes the STREAM_* bits.
 Stream* openStream(const char* name, unsigned mode);
 
 // Moves the stream so that the next sound heard comes from `milliseconds` (clamped to the

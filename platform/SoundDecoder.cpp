@@ -83,8 +83,13 @@ std::unique_ptr<Mp3File> Mp3File::open(const std::string& path, std::string& pro
         return nullptr;
     }
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(descriptor, &status) != 0)
+        problem = std::strerror(errno);
+    else if (!S_ISREG(status.st_mode))
         problem = "not a regular file";
+    else if (status.st_size > MAX_MP3_FILE_BYTES)
+        problem = "larger than 1 GiB (12 hours at 192 kbit/s)";
+    if (!problem.empty()) {
         ::close(descriptor);
         return nullptr;
     }

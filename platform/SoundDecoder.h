@@ -22,6 +22,10 @@ constexpr std::int64_t MAX_HELD_FRAMES = 20LL * 60 * SAMPLE_RATE;
 // Longest sound decodeMp3 decodes whole, in frames: an hour, 635 MB of frames.
 constexpr std::int64_t MAX_DECODED_FRAMES = 60LL * 60 * SAMPLE_RATE;
 
+// Largest MP3 file opened, in bytes: 1 GiB, 12 hours at 192 kbit/s. Opening a stream decodes the
+// file once (about 2 s an hour), so the cap bounds the time an opening takes.
+constexpr std::int64_t MAX_MP3_FILE_BYTES = 1LL << 30;
+
 // Longest sound played, in frames: as many milliseconds as a play position holds (24 days).
 constexpr std::int64_t MAX_PLAYED_FRAMES = 2147483647LL * SAMPLE_RATE / 1000;
 
@@ -31,8 +35,8 @@ constexpr std::int64_t MAX_PLAYED_FRAMES = 2147483647LL * SAMPLE_RATE / 1000;
 class Mp3File {
 public:
     // Opens the file at `path` (a path that opens here) without waiting on it. None, with
-    // `problem` saying why, when it cannot be opened or is not a regular file (a FIFO, a device,
-    // a folder).
+    // `problem` saying why, when it cannot be opened, is not a regular file (a FIFO, a device, a
+    // folder) or is larger than MAX_MP3_FILE_BYTES.
     static std::unique_ptr<Mp3File> open(const std::string& path, std::string& problem);
     ~Mp3File();
     Mp3File(const Mp3File&) = delete;

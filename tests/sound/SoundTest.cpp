@@ -95,6 +95,11 @@ protected:
             std::fclose(empty);
         made = made && mkfifo((folder + "/fifo.mp3").c_str(), 0600) == 0 &&
                std::filesystem::create_directory(folder + "/folder.mp3");
+        if (std::FILE* huge = std::fopen((folder + "/huge.mp3").c_str(), "w"))  // sparse: takes no room
+            std::fclose(huge);
+        std::error_code sparse;
+        std::filesystem::resize_file(folder + "/huge.mp3", sound::MAX_MP3_FILE_BYTES + 1, sparse);
+        made = made && !sparse;
     }
 
     static void TearDownTestSuite()
@@ -497,10 +502,18 @@ TEST_F(SoundTest, WithoutAStreamQueriesReturnZero)
 }
 
 // A file that cannot be played gives no stream and a WARNING naming it as written, never an
-// ERROR (which would end the show). A FIFO without a writer is refused at once, not waited on.
+// ERROR (which would end the show). A FIFO without a writer is refused at once, not waited on, and
+// a file past the size cap before anything of it is read.
 TEST_F(SoundTest, FilesThatCannotBePlayedGiveNoStreamAndAWarning)
 {
-    for (const char* file : {"missing.mp3", "text.mp3", "empty.mp3", "", "fifo.mp3", "folder.mp3"}) {
+    const struct {
+        const char* file;
+        const char* reason;  // part of the WARNING
+    } cases[] = {{"missing.mp3", "No such file"},      {"text.mp3", ""},
+                 {"empty.mp3", ""},                    {"", ""},
+                 {"fifo.mp3", "not a regular file"},   {"folder.mp3", "not a regular file"},
+                 {"huge.mp3", "larger than 1 GiB"}};
+    for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file);
         const std::string name = folder + "\\" + file;
         testing::internal::CaptureStderr();
@@ -508,7 +521,7 @@ TEST_F(SoundTest, FilesThatCannotBePlayedGiveNoStreamAndAWarning)
         const std::string output = testing::internal::GetCapturedStderr();
         EXPECT_EQ(stream, nullptr);
         EXPECT_NE(output.find("WARNING (sound): "), std::string::npos) << output;
-        EXPECT_NE(output.find("\"" + name + "\""), std::string::npos) << output;
+        EXPECT_NE(output.find("\"" + name + "\": " + reason), std::string::npos) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     }
 }
