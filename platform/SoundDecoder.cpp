@@ -159,13 +159,15 @@ Mp3Reader::Mp3Reader(const Mp3File& file, bool seeks) : source(new Source{file})
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
     // Every frame takes at least four bytes. The decoder spends time in proportion to the info
     // frame's count (seconds for a billion), so a count the file cannot hold is not believed. Nor
-    // is an info frame that tells of only the start of the file (files joined one after another
-    // keep the first one's): the decoder would cut the sound once where it says the sound ends,
-    // while its seeks count on past there without the cut. Trailing tags may follow the frames.
+    // is an info frame that does not tell of the file as it is: of only its start (files joined
+    // one after another keep the first one's), or of more than it holds (a file cut short). The
+    // decoder's sound would then end, or begin, where the info frame says, while its seeks count
+    // by the frames there are. Trailing tags may follow the frames.
     constexpr std::int64_t tagRoom = 128 * 1024;
     const InfoFrame info = infoFrameOf(file);
-    const bool believed = info.frames > 0 && info.frames <= file.size() / 4 &&
-                          (info.bytes < 0 || info.start + info.bytes + tagRoom >= file.size());
+    const bool countFits = info.frames > 0 && info.frames <= file.size() / 4;
+    const bool cutShort = info.bytes >= 0 && info.start + info.bytes > file.size();
+    const bool believed = countFits && !cutShort && (info.bytes < 0 || info.start + info.bytes + tagRoom >= file.size());
     if (info.frames >= 0 && !believed)
         mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0.0);
     mpg123_format_none(handle);
@@ -175,8 +177,16 @@ Mp3Reader::Mp3Reader(const Mp3File& file, bool seeks) : source(new Source{file})
         why = mpg123_strerror(handle);
         return;
     }
-    if (believed)  // before the scan, the length is the info frame's
+    if (believed) {  // before the scan, the length is the info frame's
         stated = std::max<std::int64_t>(static_cast<std::int64_t>(mpg123_length(handle)), 0);
+    } else if (countFits && cutShort) {  // the info frame's count of MP3 frames, at this file's rate
+        mpg123_frameinfo header{};
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        if (mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK && mpg123_info(handle, &header) == MPG123_OK &&
+            header.rate > 0)
+            stated = info.frames * mpg123_spf(handle) * SAMPLE_RATE / header.rate;
+    }
     if (seeks && mpg123_scan(handle) != MPG123_OK) {
         why = mpg123_strerror(handle);
         return;

@@ -82,9 +82,9 @@ public:
     // Frames in the file as its headers count them; 0 when it could not be opened.
     std::int64_t length() const { return frames; }
 
-    // Frames the file's information frame says it holds, in the sound's own rate as length()
-    // counts them; 0 when it says nothing (or nothing believable). Fewer frames than it states
-    // mean a file cut short.
+    // Frames the file's information frame says it holds, at SAMPLE_RATE as length() counts them;
+    // 0 when it says nothing (or nothing believable). Fewer frames than it states mean a file cut
+    // short.
     std::int64_t statedLength() const { return stated; }
 
     // Moves the decoder so that a read from `first` goes on without seeking: the seek's reading
