@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -389,11 +390,14 @@ Stream* openStream(const char* name, unsigned)
         return nullptr;
     }
     // A file cut short: its information frame states more than one MP3 frame more than it holds.
-    const bool cut = stated > frames + FRAMES_PER_MP3_FRAME;
-    if (!problem.empty() || cut)
-        Trace::write(WARNING, "sound", "The music \"%s\" ends early at %.2f s of %.1f s, %s%s", name,
-                     static_cast<double>(frames) / SAMPLE_RATE, static_cast<double>(std::max(stated, frames)) / SAMPLE_RATE,
-                     problem.empty() ? "as the file holds less than it states" : "where it is damaged: ", problem.c_str());
+    if (stated > frames + FRAMES_PER_MP3_FRAME || !problem.empty()) {
+        char of[32] = "";
+        if (stated > frames + FRAMES_PER_MP3_FRAME)
+            std::snprintf(of, sizeof of, " of %.1f s", static_cast<double>(stated) / SAMPLE_RATE);
+        const std::string why = problem.empty() ? "as the file holds less than it states" : "where it is damaged: " + problem;
+        Trace::write(WARNING, "sound", "The music \"%s\" ends early at %.2f s%s, %s", name, static_cast<double>(frames) / SAMPLE_RATE,
+                     of, why.c_str());
+    }
     if (!decodesAsItPlays) {
         // Held decoded, as far as the first decode went.
         stream->held.reserve(static_cast<std::size_t>(2 * frames));
