@@ -1,6 +1,6 @@
-// MP3 decoding with libmpg123, reading the file from disk at the decoder's own offsets through its
-// replaceable reader. The seek index comes from a scan of every frame header, so seeks land on the exact
-// sample; the decoder's default of four frames decoded before a seek target primes its state
+// MP3 decoding with libmpg123, reading the file from disk at the decoder's own offsets through
+// its replaceable reader. The seek index comes from a scan of every frame header, so seeks land on
+// the exact sample; the decoder's default of four frames decoded before a seek target primes its state
 // (bit reservoir, overlap, filter bank), so the sound after a seek is identical to a decode from
 // the start (for a mono file, up to a step of rounding in a few samples).
 #include "platform/SoundDecoder.h"
@@ -15,7 +15,6 @@
 #include <mpg123.h>    // MP3 decoding
 #include <sys/stat.h>  // fstat
 #include <unistd.h>    // pread, close
-
 
 namespace tavoFramework {
 namespace sound {
