@@ -1,7 +1,10 @@
-// The music player. A stream holds its MP3 file in memory, not its sound (a minute of frames is
-// ten times the file): the device's callback, on the device's own thread, decodes the frames it
-// hands out with the stream's own reader, and the spectrum decodes what it analyses with another,
-// so neither thread reads a file or waits for the other's decoding. The position is the frame the listener
+// The music player. A stream holds its MP3 file open, not its sound (a minute of frames is ten
+// times the file), and not the file's bytes: the device's callback, on the device's own thread,
+// decodes the frames it hands out with the stream's own reader, and the spectrum decodes what it
+// analyses with another, so neither waits for the other's decoding, and memory does not grow with
+// the music's length. The readers read the file through the system's file cache; the main thread
+// asks the system to read ahead of the device's reader every frame and at every seek, so the
+// device's reads find their bytes there. The position is the frame the listener
 // hears: each callback notes the frame it starts to hand out (everything handed out before has
 // been played by then, the device holding one buffer) and the time, and between callbacks the
 // position runs on at SAMPLE_RATE from that note. Without a device it runs on the wall clock.
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,14 +38,15 @@ namespace tavoFramework {
 namespace sound {
 
 struct Stream {
-    std::vector<unsigned char> file;  // the MP3, never changed after opening
+    std::unique_ptr<Mp3File> file;    // the MP3, open for the whole run
     std::int64_t frames = 0;          // decodable frames (up to damage, if any)
     // The whole decode, held only for a file that cannot be decoded as it plays (its index does not
-    // lead where its sound is); then the readers are not used. Never changed after opening.
+    // lead where its sound is, or it is damaged), up to MAX_HELD_FRAMES; then the readers are not
+    // used. Never changed after opening.
     std::vector<std::int16_t> held;
     int lastSoundMs = 0;              // lastSound's answer, found while opening
     // The readers, for a file decoded as it plays (none when `held`).
-    std::unique_ptr<Mp3Reader> player;  // decodes for the device's callback only, lock held
+    std::unique_ptr<Mp3Reader> player;  // decodes for the device's callback and seeks for setPosition, lock held
     // The spectrum's reader, on the main thread: frames windowFirst on are decoded in `window`.
     std::unique_ptr<Mp3Reader> reader;
     std::vector<std::int16_t> window;
@@ -58,6 +63,10 @@ constexpr int BYTES_PER_FRAME = 2 * sizeof(std::int16_t);
 constexpr int MIN_BUFFER_FRAMES = 256;
 constexpr int MAX_BUFFER_FRAMES = 2048;
 constexpr int DEFAULT_BUFFER_FRAMES = 1024;
+constexpr std::int64_t FRAMES_PER_MP3_FRAME = 1152;
+// How much of the file the main thread asks the system to read ahead of the device's reader:
+// 20 s of music at 192 kbit/s, far more than the device takes between two frames of the show.
+constexpr std::int64_t READ_AHEAD_BYTES = 512 * 1024;
 // How far the heard sound may be from where the show clock says it should be before the module
 // skips or waits. The sound must stay within 30 ms of the clock; the check runs once per request of
 // the device, and until the next one the device's own pace and the millisecond read-outs add a
@@ -182,6 +191,13 @@ void restartClock()
     }
     if (module.device)
         SDL_PauseAudioDevice(module.device, heard() ? 0 : 1);
+}
+
+// Asks the system to read the file ahead of where the device's reader reads next. Lock held.
+void readAhead(const Stream& stream)
+{
+    if (stream.player)
+        stream.file->prefetch(stream.player->fileOffset(), READ_AHEAD_BYTES);
 }
 
 // A stall of the output asked for by a test: the device's thread waits before it takes sound.
@@ -341,14 +357,15 @@ Stream* openStream(const char* name, unsigned)
 {
     auto stream = std::make_unique<Stream>();
     std::string problem;
-    std::int64_t frames = 0;
+    std::int64_t frames = 0, stated = 0;
     bool decodesAsItPlays = false;
-    if (readMp3File(platform::filePath(name), stream->file, problem)) {
+    stream->file = Mp3File::open(platform::filePath(name), problem);
+    if (stream->file) {
         // One decode of the whole file tells the playable length, where the last sound ends, and
         // whether the file can be decoded as it plays.
         constexpr int threshold = 33;  // -60 dBFS of 16-bit samples
         std::int64_t values = 0, lastLoud = 0;  // samples seen; samples up to the last loud one
-        Mp3Survey survey = surveyMp3(stream->file, [&](const std::int16_t* piece, std::int64_t count) {
+        Mp3Survey survey = surveyMp3(*stream->file, [&](const std::int16_t* piece, std::int64_t count) {
             for (std::int64_t i = 0; i < 2 * count; ++i)
                 if (std::abs(static_cast<int>(piece[i])) > threshold)
                     lastLoud = values + i + 1;
@@ -356,10 +373,15 @@ Stream* openStream(const char* name, unsigned)
         });
         frames = survey.frames;
         problem = survey.problem;
+        stated = survey.reader->statedLength();
         decodesAsItPlays = survey.decodesAsItPlays;
         if (decodesAsItPlays) {
             stream->player = std::move(survey.reader);
-            stream->reader = std::make_unique<Mp3Reader>(stream->file);
+            stream->reader = std::make_unique<Mp3Reader>(*stream->file);
+        } else if (frames > MAX_HELD_FRAMES) {
+            frames = 0;
+            problem = "it cannot be played as it is read (" + (problem.empty() ? "its index misleads" : problem) + "), and it is " +
+                      tooLongToHold(MAX_HELD_FRAMES);
         }
         const std::int64_t loudFrames = (lastLoud + 1) / 2;
         stream->lastSoundMs = static_cast<int>((loudFrames * 1000 + SAMPLE_RATE - 1) / SAMPLE_RATE);
@@ -368,14 +390,21 @@ Stream* openStream(const char* name, unsigned)
         Trace::write(WARNING, "sound", "Cannot open the music \"%s\": %s", name, problem.c_str());
         return nullptr;
     }
-    if (!problem.empty())
-        Trace::write(WARNING, "sound", "The music \"%s\" ends early, where it is damaged: %s", name, problem.c_str());
+    // A file cut short: its information frame states more than one MP3 frame more than it holds.
+    if (stated > frames + FRAMES_PER_MP3_FRAME || !problem.empty()) {
+        char of[32] = "";
+        if (stated > frames + FRAMES_PER_MP3_FRAME)
+            std::snprintf(of, sizeof of, " of %.1f s", static_cast<double>(stated) / SAMPLE_RATE);
+        const std::string why = problem.empty() ? "as the file holds less than it states" : "where it is damaged: " + problem;
+        Trace::write(WARNING, "sound", "The music \"%s\" ends early at %.2f s%s, %s", name, static_cast<double>(frames) / SAMPLE_RATE,
+                     of, why.c_str());
+    }
     if (!decodesAsItPlays) {
         // Held decoded, as far as the first decode went.
         stream->held.reserve(static_cast<std::size_t>(2 * frames));
         std::string again;
         decodeMp3Frames(
-            stream->file,
+            *stream->file,
             [&](const std::int16_t* piece, std::int64_t count) {
                 count = std::min(count, frames - static_cast<std::int64_t>(stream->held.size() / 2));
                 stream->held.insert(stream->held.end(), piece, piece + 2 * std::max<std::int64_t>(count, 0));
@@ -408,7 +437,7 @@ std::vector<std::uint32_t> envelope(const Stream* stream, unsigned unitsPerSecon
     };
     std::string problem;
     decodeMp3Frames(
-        stream->file,
+        *stream->file,
         [&](const std::int16_t* piece, std::int64_t count) {
             count = std::min(count, stream->frames - frame);  // as far as the stream plays
             for (std::int64_t i = 0; i < count && unit < static_cast<std::int64_t>(units); ++i, ++frame) {
@@ -433,6 +462,10 @@ void setPosition(Stream* stream, int milliseconds)
         (static_cast<std::int64_t>(std::max(milliseconds, 0)) * SAMPLE_RATE + 500) / 1000;
     ModuleLock lock(module.lock);
     startClockAt(stream, std::min(frame, stream->frames), platform::performanceCounter());
+    // The seek's reading of the file is done here, not by the device's thread.
+    if (stream->player)
+        stream->player->prepare(stream->cursor);
+    readAhead(*stream);
 }
 
 bool allPaused()
@@ -479,6 +512,7 @@ int play(Stream* stream)
         }
         stream->playing = true;
         module.paused = false;
+        readAhead(*stream);
     }
     restartClock();
     return 0;
@@ -492,6 +526,7 @@ void followClock(Stream* stream, int milliseconds)
     ModuleLock lock(module.lock);
     if (stream != module.active || !heard())
         return;
+    readAhead(*stream);
     module.following = true;
     module.targetCounter = now;
     module.targetFrame = (static_cast<std::int64_t>(milliseconds) * SAMPLE_RATE + 500) / 1000;

@@ -50,13 +50,17 @@ void setBufferSize(int milliseconds);
 // Switches the spectrum analyser on or off (off at start).
 void enableSpectrum(bool on);
 
-// Opens an MP3 file (a name in the system's own style): the file is read into memory, decoded
-// once to find its playable length and its last sound, and from then on decoded as it plays, so
-// the device thread never reads a file and seeks land on the exact sample. It holds the file's
-// size (about 1.4 MB per minute at 192 kbit/s), not the decoded sound's (10.6 MB per minute).
-// Returns none for a missing, unreadable, empty, non-MP3 or over-long (60 minutes) file, with a
-// WARNING trace line naming it. A file damaged part-way plays up to the damage, with a WARNING.
-// Works without a device (silent stream). `mode` takes the STREAM_* bits.
+// Opens an MP3 file (a name in the system's own style): the file is decoded once to find its
+// playable length and its last sound, and from then on read and decoded as it plays, so seeks land
+// on the exact sample and memory does not grow with the music's length: a stream holds the file
+// open, not its bytes nor its sound. A file that cannot be decoded as it plays (damaged, or its
+// frame index does not lead where its sound is) is held decoded (10.6 MB per minute), up to 20
+// minutes (MAX_HELD_FRAMES); a longer one is refused. Returns none for a missing, unreadable,
+// empty or non-MP3 file, for a FIFO, device or folder, for a file larger than 1 GiB
+// (MAX_MP3_FILE_BYTES), for such a long file, and for one longer than a position can tell
+// (24 days), with a WARNING trace line naming it. A file damaged part-way, or one that holds less
+// than its information frame states (cut short), plays up to where its sound ends, with a WARNING
+// that says where. Works without a device (silent stream). `mode` takes the STREAM_* bits.
 Stream* openStream(const char* name, unsigned mode);
 
 // Moves the stream so that the next sound heard comes from `milliseconds` (clamped to the

@@ -1,6 +1,6 @@
-// MP3 decoding with libmpg123, reading the file from memory through the decoder's replaceable
-// reader. The seek index comes from a scan of every frame header, so seeks land on the exact
-// sample; the decoder's default of four frames decoded before a seek target primes its state
+// MP3 decoding with libmpg123, reading the file from disk at the decoder's own offsets through
+// its replaceable reader. The seek index comes from a scan of every frame header, so seeks land on
+// the exact sample; the decoder's default of four frames decoded before a seek target primes its state
 // (bit reservoir, overlap, filter bank), so the sound after a seek is identical to a decode from
 // the start (for a mono file, up to a step of rounding in a few samples).
 #include "platform/audio/SoundDecoder.h"
@@ -11,16 +11,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include <mpg123.h>  // MP3 decoding
-
-#include "platform/Files.h"
+#include <fcntl.h>     // open, posix_fadvise
+#include <mpg123.h>    // MP3 decoding
+#include <sys/stat.h>  // fstat
+#include <unistd.h>    // pread, close
 
 namespace tavoFramework {
 namespace sound {
 
 namespace {
 
-const char* const TOO_LONG = "longer than an hour";
+const char* const TOO_LONG_TO_PLAY = "longer than a play position can reach (24 days)";
 constexpr int BYTES_PER_FRAME = 2 * sizeof(std::int16_t);
 
 std::uint32_t bigEndian(const unsigned char* bytes)
@@ -29,49 +30,105 @@ std::uint32_t bigEndian(const unsigned char* bytes)
            static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
-// True when the file's first frame carries an info frame (Xing, Info or VBRI) whose count of
-// frames the file cannot hold: every frame takes at least four bytes. The decoder spends time in
-// proportion to that count (seconds for a billion), so such an info frame is not believed.
-bool infoFrameOverstates(const std::vector<unsigned char>& file)
+// What the info frame (Xing, Info or VBRI) at the start of a file's first frame states.
+struct InfoFrame {
+    std::int64_t frames = -1;  // MP3 frames; -1: no count (or no info frame)
+    std::int64_t bytes = -1;   // bytes from the first frame on; -1: not stated
+    std::int64_t start = 0;    // where the first frame begins in the file
+};
+
+InfoFrame infoFrameOf(const Mp3File& file)
 {
-    std::size_t at = 0;
-    if (file.size() >= 10 && std::memcmp(file.data(), "ID3", 3) == 0)  // a tag first: its size is syncsafe
-        at = 10 + (static_cast<std::size_t>(file[6] & 0x7F) << 21 | static_cast<std::size_t>(file[7] & 0x7F) << 14 |
-                   static_cast<std::size_t>(file[8] & 0x7F) << 7 | static_cast<std::size_t>(file[9] & 0x7F));
-    const std::size_t searchEnd = std::min(file.size(), at + 4096);
-    while (at + 1 < searchEnd && !(file[at] == 0xFF && (file[at + 1] & 0xE0) == 0xE0))
-        ++at;
-    const std::size_t end = std::min(file.size(), at + 200);  // the info frame sits within the first frame's start
-    for (std::size_t i = at + 4; i + 12 <= end; ++i) {
-        std::uint32_t frames = 0;
-        if (std::memcmp(&file[i], "Xing", 4) == 0 || std::memcmp(&file[i], "Info", 4) == 0) {
-            if ((bigEndian(&file[i + 4]) & 1) == 0)
-                return false;  // no count of frames
-            frames = bigEndian(&file[i + 8]);
-        } else if (std::memcmp(&file[i], "VBRI", 4) == 0 && i + 18 <= end) {
-            frames = bigEndian(&file[i + 14]);
-        } else {
-            continue;
+    InfoFrame info;
+    unsigned char head[4096 + 200];
+    std::int64_t at = 0;
+    std::size_t got = file.read(0, head, 10);
+    if (got == 10 && std::memcmp(head, "ID3", 3) == 0)  // a tag first: its size is syncsafe
+        at = 10 + (static_cast<std::int64_t>(head[6] & 0x7F) << 21 | static_cast<std::int64_t>(head[7] & 0x7F) << 14 |
+                   static_cast<std::int64_t>(head[8] & 0x7F) << 7 | static_cast<std::int64_t>(head[9] & 0x7F));
+    got = file.read(at, head, sizeof head);
+    std::size_t sync = 0;
+    const std::size_t searchEnd = std::min<std::size_t>(got, 4096);
+    while (sync + 1 < searchEnd && !(head[sync] == 0xFF && (head[sync + 1] & 0xE0) == 0xE0))
+        ++sync;
+    info.start = at + static_cast<std::int64_t>(sync);
+    const std::size_t end = std::min(got, sync + 200);  // the info frame sits within the first frame's start
+    for (std::size_t i = sync + 4; i + 16 <= end; ++i) {
+        if (std::memcmp(&head[i], "Xing", 4) == 0 || std::memcmp(&head[i], "Info", 4) == 0) {
+            const std::uint32_t flags = bigEndian(&head[i + 4]);
+            if (flags & 1)
+                info.frames = bigEndian(&head[i + 8]);
+            if (flags & 2)
+                info.bytes = bigEndian(&head[flags & 1 ? i + 12 : i + 8]);
+            break;
         }
-        return frames > file.size() / 4;
+        if (std::memcmp(&head[i], "VBRI", 4) == 0 && i + 18 <= end) {
+            info.bytes = bigEndian(&head[i + 10]);
+            info.frames = bigEndian(&head[i + 14]);
+            break;
+        }
     }
-    return false;
+    return info;
 }
 
 }  // namespace
 
+std::unique_ptr<Mp3File> Mp3File::open(const std::string& path, std::string& problem)
+{
+    // Not blocking on open: a FIFO without a writer would wait for one.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        problem = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0)
+        problem = std::strerror(errno);
+    else if (!S_ISREG(status.st_mode))
+        problem = "not a regular file";
+    else if (status.st_size > MAX_MP3_FILE_BYTES)
+        problem = "larger than 1 GiB (12 hours at 192 kbit/s)";
+    if (!problem.empty()) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    return std::unique_ptr<Mp3File>(new Mp3File(descriptor, static_cast<std::int64_t>(status.st_size)));
+}
+
+Mp3File::~Mp3File()
+{
+    ::close(descriptor);
+}
+
+std::size_t Mp3File::read(std::int64_t offset, void* out, std::size_t count) const
+{
+    std::size_t done = 0;
+    while (done < count && offset + static_cast<std::int64_t>(done) < bytes) {
+        const ssize_t got = ::pread(descriptor, static_cast<unsigned char*>(out) + done, count - done,
+                                    static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? 0 : done;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void Mp3File::prefetch(std::int64_t offset, std::int64_t count) const
+{
+    posix_fadvise(descriptor, static_cast<off_t>(offset), static_cast<off_t>(count), POSIX_FADV_WILLNEED);
+}
+
 struct Mp3Reader::Source {
-    const unsigned char* data;
-    std::size_t size;
-    std::size_t at = 0;
+    const Mp3File& file;
+    std::int64_t at = 0;
 
     static mpg123_ssize_t read(void* self, void* out, std::size_t bytes)
     {
         Source& source = *static_cast<Source*>(self);
-        const std::size_t count = std::min(bytes, source.size - source.at);
-        if (count > 0)
-            std::memcpy(out, source.data + source.at, count);
-        source.at += count;
+        const std::size_t count = source.file.read(source.at, out, bytes);
+        source.at += static_cast<std::int64_t>(count);
         return static_cast<mpg123_ssize_t>(count);
     }
 
@@ -79,16 +136,16 @@ struct Mp3Reader::Source {
     {
         Source& source = *static_cast<Source*>(self);
         const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(source.at)
-                                                                        : static_cast<off_t>(source.size);
+                                                                        : static_cast<off_t>(source.file.size());
         const off_t to = base + offset;
-        if (to < 0 || to > static_cast<off_t>(source.size))
+        if (to < 0 || to > static_cast<off_t>(source.file.size()))
             return -1;
-        source.at = static_cast<std::size_t>(to);
+        source.at = static_cast<std::int64_t>(to);
         return to;
     }
 };
 
-Mp3Reader::Mp3Reader(const std::vector<unsigned char>& file, bool seeks) : source(new Source{file.data(), file.size()})
+Mp3Reader::Mp3Reader(const Mp3File& file, bool seeks) : source(new Source{file})
 {
     mpg123_init();  // needed by older libraries, harmless on newer ones
     handle = mpg123_new(nullptr, nullptr);
@@ -99,12 +156,37 @@ Mp3Reader::Mp3Reader(const std::vector<unsigned char>& file, bool seeks) : sourc
     // Gapless decoding drops the encoder's delay and padding, so sample positions are exact.
     // Allowing only one output format makes the decoder mix mono to both sides and resample.
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
-    if (infoFrameOverstates(file))
+    // Every frame takes at least four bytes. The decoder spends time in proportion to the info
+    // frame's count (seconds for a billion), so a count the file cannot hold is not believed. Nor
+    // is an info frame that does not tell of the file as it is: of only its start (files joined
+    // one after another keep the first one's), or of more than it holds (a file cut short). The
+    // decoder's sound would then end, or begin, where the info frame says, while its seeks count
+    // by the frames there are. Trailing tags may follow the frames.
+    constexpr std::int64_t tagRoom = 128 * 1024;
+    const InfoFrame info = infoFrameOf(file);
+    const bool countFits = info.frames > 0 && info.frames <= file.size() / 4;
+    const bool cutShort = info.bytes >= 0 && info.start + info.bytes > file.size();
+    const bool believed = countFits && !cutShort && (info.bytes < 0 || info.start + info.bytes + tagRoom >= file.size());
+    if (info.frames >= 0 && !believed)
         mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0.0);
     mpg123_format_none(handle);
     if (mpg123_format(handle, SAMPLE_RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
         mpg123_replace_reader_handle(handle, Source::read, Source::seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(handle, source.get()) != MPG123_OK || (seeks && mpg123_scan(handle) != MPG123_OK)) {
+        mpg123_open_handle(handle, source.get()) != MPG123_OK) {
+        why = mpg123_strerror(handle);
+        return;
+    }
+    if (believed) {  // before the scan, the length is the info frame's
+        stated = std::max<std::int64_t>(static_cast<std::int64_t>(mpg123_length(handle)), 0);
+    } else if (countFits && cutShort) {  // the info frame's count of MP3 frames, at this file's rate
+        mpg123_frameinfo header{};
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        if (mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK && mpg123_info(handle, &header) == MPG123_OK &&
+            header.rate > 0)
+            stated = info.frames * mpg123_spf(handle) * SAMPLE_RATE / header.rate;
+    }
+    if (seeks && mpg123_scan(handle) != MPG123_OK) {
         why = mpg123_strerror(handle);
         return;
     }
@@ -118,6 +200,16 @@ Mp3Reader::~Mp3Reader()
         mpg123_close(handle);
         mpg123_delete(handle);
     }
+}
+
+bool Mp3Reader::prepare(std::int64_t first)
+{
+    return opened && (first == next || moveTo(first));
+}
+
+std::int64_t Mp3Reader::fileOffset() const
+{
+    return source->at;
 }
 
 bool Mp3Reader::moveTo(std::int64_t first)
@@ -185,35 +277,14 @@ std::int64_t Mp3Reader::read(std::int64_t first, std::int16_t* out, std::int64_t
     return written;
 }
 
-bool readMp3File(const std::string& path, std::vector<unsigned char>& bytes, std::string& problem)
+std::string tooLongToHold(std::int64_t limit)
 {
-    bytes.clear();
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        problem = errno ? std::strerror(errno) : "it cannot be opened";
-        return false;
-    }
-    // Room for the whole file at once where its size can be told.
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0 && size <= MAX_MP3_FILE_BYTES)
-            bytes.reserve(static_cast<std::size_t>(size));
-        std::rewind(file);
-    }
-    const platform::ReadEnd end = platform::readRest(file, bytes, static_cast<std::size_t>(MAX_MP3_FILE_BYTES));
-    std::fclose(file);
-    if (end != platform::ReadEnd::Whole) {
-        problem = end == platform::ReadEnd::ReadError ? "it cannot be read" : "larger than an hour of music";
-        bytes.clear();
-        bytes.shrink_to_fit();
-        return false;
-    }
-    return true;
+    return "longer than the " + std::to_string(limit / SAMPLE_RATE / 60) + " minutes that can be held decoded";
 }
 
-std::int64_t decodeMp3Frames(const std::vector<unsigned char>& file,
-                             const std::function<void(const std::int16_t*, std::int64_t)>& take, std::string& problem)
+std::int64_t decodeMp3Frames(const Mp3File& file,
+                             const std::function<void(const std::int16_t*, std::int64_t)>& take, std::string& problem,
+                             std::int64_t maxFrames)
 {
     problem.clear();
     Mp3Reader reader(file, false);  // from the start on: no index needed
@@ -226,8 +297,8 @@ std::int64_t decodeMp3Frames(const std::vector<unsigned char>& file,
     std::int64_t decoded = 0;
     for (;;) {
         const std::int64_t count = reader.read(decoded, piece.data(), pieceFrames);
-        if (decoded + count > MAX_STREAM_FRAMES) {
-            problem = TOO_LONG;
+        if (decoded + count > maxFrames) {
+            problem = maxFrames == MAX_PLAYED_FRAMES ? TOO_LONG_TO_PLAY : tooLongToHold(maxFrames);
             return 0;
         }
         if (count > 0)
@@ -242,7 +313,7 @@ std::int64_t decodeMp3Frames(const std::vector<unsigned char>& file,
     return decoded;
 }
 
-Mp3Survey surveyMp3(const std::vector<unsigned char>& file,
+Mp3Survey surveyMp3(const Mp3File& file,
                     const std::function<void(const std::int16_t*, std::int64_t)>& take)
 {
     Mp3Survey survey;
@@ -300,19 +371,19 @@ Mp3Survey surveyMp3(const std::vector<unsigned char>& file,
 DecodedAudio decodeMp3(const std::string& path)
 {
     DecodedAudio audio;
-    std::vector<unsigned char> file;
-    if (!readMp3File(path, file, audio.problem))
+    const std::unique_ptr<Mp3File> file = Mp3File::open(path, audio.problem);
+    if (!file)
         return audio;
     // The headers' estimate of the length, so that the frames are mostly held without growing
     // the buffer (which needs twice the memory for a moment).
     {
-        const Mp3Reader sizing(file, false);
-        if (sizing.length() > 0 && sizing.length() <= MAX_STREAM_FRAMES)
-            audio.samples.reserve(static_cast<std::size_t>(sizing.length()) * 2);
+        const Mp3Reader sizing(*file, false);
+        if (sizing.length() > 0)
+            audio.samples.reserve(static_cast<std::size_t>(std::min(sizing.length(), MAX_DECODED_FRAMES)) * 2);
     }
     const std::int64_t frames = decodeMp3Frames(
-        file, [&](const std::int16_t* piece, std::int64_t count) { audio.samples.insert(audio.samples.end(), piece, piece + 2 * count); },
-        audio.problem);
+        *file, [&](const std::int16_t* piece, std::int64_t count) { audio.samples.insert(audio.samples.end(), piece, piece + 2 * count); },
+        audio.problem, MAX_DECODED_FRAMES);
     if (frames == 0) {
         audio.samples.clear();
         audio.samples.shrink_to_fit();

@@ -1,8 +1,10 @@
-// The MP3 decoder: any bytes either decode to whole stereo frames within the longest stream, or
+// The MP3 decoder: any bytes either decode to whole stereo frames within the longest whole decode, or
 // give nothing with the reason said; and a file that plays as it is decoded can be read from any
 // frame of its sound within bounds.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/SoundDecoder.h"
@@ -17,13 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const sound::DecodedAudio audio = sound::decodeMp3(path);
     tavoFuzz::check(audio.samples.size() % 2 == 0, "decoded samples are not whole stereo frames");
-    tavoFuzz::check(audio.samples.size() <= static_cast<std::size_t>(sound::MAX_STREAM_FRAMES) * 2,
-                    "decoded more than the longest stream");
+    tavoFuzz::check(audio.samples.size() <= static_cast<std::size_t>(sound::MAX_DECODED_FRAMES) * 2,
+                    "decoded more than the longest whole decode");
     tavoFuzz::check(!audio.samples.empty() || !audio.problem.empty(), "nothing decoded and no reason given");
 
     const std::int64_t frames = static_cast<std::int64_t>(audio.samples.size() / 2);
-    const std::vector<unsigned char> file(data, data + size);
-    const sound::Mp3Survey survey = sound::surveyMp3(file, [](const std::int16_t*, std::int64_t) {});
+    std::string problem;
+    const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(path, problem);
+    tavoFuzz::check(file != nullptr, "the written input cannot be opened");
+    const sound::Mp3Survey survey = sound::surveyMp3(*file, [](const std::int16_t*, std::int64_t) {});
     tavoFuzz::check(survey.frames == frames, "the survey's decode and the whole decode differ in length");
     if (!survey.decodesAsItPlays)
         return 0;  // played from its whole decode

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavoTest {
@@ -101,6 +102,62 @@ inline bool writeMp3(const std::string& path, const Signal& signal, bool mono = 
     const bool encoded = std::system(command.c_str()) == 0;
     std::remove(wavPath.c_str());
     return encoded;
+}
+
+// The MP3 frames of the file `bytes` (MPEG-1 layer III, as lame writes it), each as its first byte
+// and its size, in order; empty when a frame's header is not understood.
+inline std::vector<std::pair<std::size_t, std::size_t>> mp3Frames(const std::vector<unsigned char>& bytes)
+{
+    static const int kbits[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int rates[4] = {44100, 48000, 32000, 0};
+    std::vector<std::pair<std::size_t, std::size_t>> frames;
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        const int bitrate = kbits[bytes[at + 2] >> 4] * 1000;
+        const int rate = rates[(bytes[at + 2] >> 2) & 3];
+        if (bytes[at] != 0xFF || (bytes[at + 1] & 0xFE) != 0xFA || bitrate == 0 || rate == 0)
+            return {};
+        const std::size_t size = static_cast<std::size_t>(144 * bitrate / rate + ((bytes[at + 2] >> 1) & 1));
+        frames.emplace_back(at, std::min(size, bytes.size() - at));
+        at += size;
+    }
+    return frames;
+}
+
+inline std::vector<unsigned char> fileBytes(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        unsigned char block[65536];
+        for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// Writes a long MP3 file at `path` cheaply: the lame-made file at `source` `times` over, either
+// whole (as files joined one after another: the information frame at the start tells of the first
+// copy only) or its MP3 frames but the first (the information frame), so that the file has none
+// and its length is its frames'; then `tail` as it is. Each copy holds `*period` frames of sound
+// (0 when the source's frames are not understood). False when it could not be written.
+inline bool writeRepeatedMp3(const std::string& path, const std::string& source, int times, bool whole,
+                             const std::vector<unsigned char>& tail, std::int64_t* period)
+{
+    const std::vector<unsigned char> bytes = fileBytes(source);
+    const auto frames = mp3Frames(bytes);
+    const std::size_t first = whole ? 0 : 1;
+    *period = frames.size() <= first ? 0 : static_cast<std::int64_t>(frames.size() - first) * 1152;
+    if (*period == 0)
+        return false;
+    const std::vector<unsigned char> copy(bytes.begin() + static_cast<std::ptrdiff_t>(frames[first].first), bytes.end());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    for (int n = 0; n < times; ++n)
+        std::fwrite(copy.data(), 1, copy.size(), file);
+    std::fwrite(tail.data(), 1, tail.size(), file);
+    const bool written = std::ferror(file) == 0;
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace tavoTest

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>  // mkfifo
+
 #include "platform/Time.h"
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoundDecoder.h"
@@ -91,6 +93,13 @@ protected:
         }
         if (std::FILE* empty = std::fopen((folder + "/empty.mp3").c_str(), "w"))
             std::fclose(empty);
+        made = made && mkfifo((folder + "/fifo.mp3").c_str(), 0600) == 0 &&
+               std::filesystem::create_directory(folder + "/folder.mp3");
+        if (std::FILE* huge = std::fopen((folder + "/huge.mp3").c_str(), "w"))  // sparse: takes no room
+            std::fclose(huge);
+        std::error_code sparse;
+        std::filesystem::resize_file(folder + "/huge.mp3", sound::MAX_MP3_FILE_BYTES + 1, sparse);
+        made = made && !sparse;
     }
 
     static void TearDownTestSuite()
@@ -493,10 +502,18 @@ TEST_F(SoundTest, WithoutAStreamQueriesReturnZero)
 }
 
 // A file that cannot be played gives no stream and a WARNING naming it as written, never an
-// ERROR (which would end the show).
+// ERROR (which would end the show). A FIFO without a writer is refused at once, not waited on, and
+// a file past the size cap before anything of it is read.
 TEST_F(SoundTest, FilesThatCannotBePlayedGiveNoStreamAndAWarning)
 {
-    for (const char* file : {"missing.mp3", "text.mp3", "empty.mp3", ""}) {
+    const struct {
+        const char* file;
+        const char* reason;  // part of the WARNING
+    } cases[] = {{"missing.mp3", "No such file"},      {"text.mp3", ""},
+                 {"empty.mp3", ""},                    {"", ""},
+                 {"fifo.mp3", "not a regular file"},   {"folder.mp3", "not a regular file"},
+                 {"huge.mp3", "larger than 1 GiB"}};
+    for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file);
         const std::string name = folder + "\\" + file;
         testing::internal::CaptureStderr();
@@ -504,7 +521,7 @@ TEST_F(SoundTest, FilesThatCannotBePlayedGiveNoStreamAndAWarning)
         const std::string output = testing::internal::GetCapturedStderr();
         EXPECT_EQ(stream, nullptr);
         EXPECT_NE(output.find("WARNING (sound): "), std::string::npos) << output;
-        EXPECT_NE(output.find("\"" + name + "\""), std::string::npos) << output;
+        EXPECT_NE(output.find("\"" + name + "\": " + reason), std::string::npos) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     }
 }
@@ -588,10 +605,10 @@ TEST_F(SoundTest, ReadingFromAnyFrameGivesTheSoundOfAWholeDecode)
         const sound::DecodedAudio whole = sound::decodeMp3(path);
         ASSERT_TRUE(whole.problem.empty()) << whole.problem;
         const std::int64_t frames = static_cast<std::int64_t>(whole.samples.size() / 2);
-        std::vector<unsigned char> bytes;
         std::string problem;
-        ASSERT_TRUE(sound::readMp3File(path, bytes, problem)) << problem;
-        sound::Mp3Reader reader(bytes);
+        const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(path, problem);
+        ASSERT_NE(file, nullptr) << problem;
+        sound::Mp3Reader reader(*file);
         ASSERT_EQ(reader.length(), frames);
 
         // Backwards and forwards, on and around MP3 frame edges, at the start and the end, and
@@ -624,10 +641,10 @@ TEST_F(SoundTest, AFileWhoseIndexMisleadsPlaysItsDecodedSound)
     const std::string path = "tests/sound/files/misleading-index.mp3";  // from the repository's root
     const sound::DecodedAudio whole = sound::decodeMp3(path);
     ASSERT_TRUE(whole.problem.empty()) << whole.problem;
-    std::vector<unsigned char> bytes;
     std::string problem;
-    ASSERT_TRUE(sound::readMp3File(path, bytes, problem)) << problem;
-    EXPECT_FALSE(sound::surveyMp3(bytes, [](const std::int16_t*, std::int64_t) {}).decodesAsItPlays);
+    const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(path, problem);
+    ASSERT_NE(file, nullptr) << problem;
+    EXPECT_FALSE(sound::surveyMp3(*file, [](const std::int16_t*, std::int64_t) {}).decodesAsItPlays);
 
     sound::Stream* stream = sound::openStream(path.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
     ASSERT_NE(stream, nullptr);
@@ -648,6 +665,138 @@ TEST_F(SoundTest, AFileWhoseIndexMisleadsPlaysItsDecodedSound)
         ASSERT_GT(count, 0u);
         EXPECT_TRUE(std::equal(handed.begin(), handed.begin() + static_cast<std::ptrdiff_t>(count), whole.samples.begin() + static_cast<std::ptrdiff_t>(from)));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of `output` that hold a WARNING.
+int warnings(const std::string& output)
+{
+    int count = 0;
+    for (std::size_t at = output.find("WARNING"); at != std::string::npos; at = output.find("WARNING", at + 1))
+        ++count;
+    return count;
+}
+
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// A file cut short (its first 100 KB of 10 s) holds less than its information frame states: it
+// plays up to where its sound ends, with one WARNING that names it and says where it ends, of how
+// long. The whole file gives no WARNING.
+TEST_F(SoundTest, AFileCutShortSaysWhereItEnds)
+{
+    const Signal signal = tavoTest::sweep(200.0, 4000.0, 10.0, 0.5);
+    ASSERT_TRUE(tavoTest::writeMp3(folder + "/ten.mp3", signal));
+    std::vector<unsigned char> bytes = tavoTest::fileBytes(folder + "/ten.mp3");
+    ASSERT_GT(bytes.size(), 100000u);
+    bytes.resize(100000);
+    ASSERT_TRUE(writeBytes(folder + "/cut.mp3", bytes));
+
+    testing::internal::CaptureStderr();
+    sound::Stream* whole = open("ten.mp3");
+    EXPECT_EQ(warnings(testing::internal::GetCapturedStderr()), 0);
+    ASSERT_NE(whole, nullptr);
+
+    testing::internal::CaptureStderr();
+    sound::Stream* cut = open("cut.mp3");
+    const std::string output = testing::internal::GetCapturedStderr();
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(warnings(output), 1) << output;
+    const std::string said = "\"" + folder + "\\cut.mp3\" ends early at ";
+    const std::size_t at = output.find(said);
+    ASSERT_NE(at, std::string::npos) << output;
+    const double endsAt = std::atof(output.c_str() + at + said.size());
+    EXPECT_NEAR(endsAt, 100000 * 8 / 192000.0, 0.1) << output;  // 100 KB at 192 kbit/s
+    EXPECT_NE(output.find(" s of 10.0 s"), std::string::npos) << output;
+    sound::setPosition(cut, 3600000);
+    EXPECT_NEAR(sound::position(cut), 1000 * endsAt, 5);
+}
+
+// A file longer than can be held decoded plays as it is read, whether made of one short file's
+// MP3 frames over and over (without the information frame), or of the whole file joined to itself
+// (the information frame at the start then tells of the first copy only). Every copy sounds as the
+// first one does away from its edges: a seek anywhere, back and forth, hands the device exactly
+// the sound of the same place in the first copy.
+TEST_F(SoundTest, AFileTooLongToHoldPlaysAsItIsReadAndSeeksLandExactly)
+{
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole files joined" : "frames repeated");
+        const std::int64_t copyFrames = static_cast<std::int64_t>(tavoTest::mp3Frames(tavoTest::fileBytes(folder + "/sweep.mp3")).size()) *
+                                        FRAMES_PER_MP3_FRAME;
+        ASSERT_GT(copyFrames, 0);
+        const int copies = static_cast<int>(sound::MAX_HELD_FRAMES / copyFrames) + 2;
+        const std::string name = whole ? "joined.mp3" : "long.mp3";
+        std::int64_t period = 0;
+        ASSERT_TRUE(tavoTest::writeRepeatedMp3(folder + "/" + name, folder + "/sweep.mp3", copies, whole, {}, &period));
+
+        std::string problem;
+        const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(folder + "/" + name, problem);
+        ASSERT_NE(file, nullptr) << problem;
+        std::vector<std::int16_t> first(static_cast<std::size_t>(2 * period));
+        {
+            sound::Mp3Reader reader(*file);
+            ASSERT_EQ(reader.length(), copies * period);
+            ASSERT_EQ(reader.read(0, first.data(), period), period);
+        }
+
+        sound::Stream* stream = open(name.c_str());
+        ASSERT_NE(stream, nullptr);
+        sound::setPosition(stream, 1 << 30);
+        EXPECT_EQ(sound::position(stream), static_cast<int>((copies * period * 1000 + sound::SAMPLE_RATE / 2) / sound::SAMPLE_RATE));
+
+        sound::play(stream);
+        const std::int64_t copyMs = period * 1000 / sound::SAMPLE_RATE;
+        for (const auto& [copy, intoMs] : {std::pair{copies - 1, 700}, {3, 1200}, {copies / 2, 300}, {copies - 2, 1500}}) {
+            const int target = static_cast<int>(copy * copyMs + intoMs);
+            SCOPED_TRACE(target);
+            const std::int64_t into = frameOf(target) - copy * period;
+            ASSERT_TRUE(into > 3 * FRAMES_PER_MP3_FRAME && into + 2048 < period - 3 * FRAMES_PER_MP3_FRAME) << into;
+            deviceTap::startRecording(64, 64 * 2048);
+            sound::setPosition(stream, target);
+            const std::int64_t sought = platform::performanceCounter();
+            platform::sleepMs(120);
+            const deviceTap::Recording recording = deviceTap::recording();
+            const deviceTap::Request* request = deviceTap::firstRequestAfter(recording, sought);
+            ASSERT_NE(request, nullptr);
+            const std::vector<std::int16_t> handed = soundOf(recording, *request);
+            ASSERT_LE(static_cast<std::int64_t>(handed.size()), 2 * 2048);
+            EXPECT_TRUE(std::equal(handed.begin(), handed.end(), first.begin() + 2 * into));
+            EXPECT_GE(sound::position(stream), target);
+        }
+        sound::stop(stream);
+    }
+}
+
+// A file that cannot be played as it is read (damaged: a stretch of zeros the decoder cannot get
+// past) is held decoded up to the damage; when that is longer than can be held, it is refused
+// with one WARNING that names it and gives the limit.
+TEST_F(SoundTest, ADamagedFileTooLongToHoldIsRefusedNamingTheLimit)
+{
+    const std::int64_t period = static_cast<std::int64_t>(tavoTest::mp3Frames(tavoTest::fileBytes(folder + "/sweep.mp3")).size() - 1) *
+                                FRAMES_PER_MP3_FRAME;
+    ASSERT_GT(period, 0);
+    std::vector<unsigned char> tail(64 * 1024, 0);
+    const std::vector<unsigned char> sweep = tavoTest::fileBytes(folder + "/sweep.mp3");
+    tail.insert(tail.end(), sweep.begin(), sweep.end());
+    std::int64_t written = 0;
+    ASSERT_TRUE(tavoTest::writeRepeatedMp3(folder + "/damaged.mp3", folder + "/sweep.mp3",
+                                           static_cast<int>(sound::MAX_HELD_FRAMES / period) + 2, false, tail, &written));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(open("damaged.mp3"), nullptr);
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warnings(output), 1) << output;
+    EXPECT_NE(output.find("\"" + folder + "\\damaged.mp3\""), std::string::npos) << output;
+    EXPECT_NE(output.find("longer than the 20 minutes that can be held decoded"), std::string::npos) << output;
 }
 
 }  // namespace
