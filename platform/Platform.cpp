@@ -1,7 +1,6 @@
 // Time, files and debugger output of the platform layer, on POSIX.
 #include "platform/Platform.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <ctime>
@@ -58,19 +57,6 @@ std::FILE* openFile(const char* name, const char* mode)
     return std::fopen(filePath(name).c_str(), mode);
 }
 
-ReadEnd readRest(std::FILE* file, std::vector<unsigned char>& bytes, std::size_t maxBytes)
-{
-    unsigned char chunk[65536];
-    for (;;) {
-        const std::size_t count = std::fread(chunk, 1, sizeof chunk, file);
-        if (count > maxBytes - std::min(bytes.size(), maxBytes))
-            return ReadEnd::TooLarge;
-        bytes.insert(bytes.end(), chunk, chunk + count);
-        if (count < sizeof chunk)
-            return std::ferror(file) ? ReadEnd::ReadError : ReadEnd::Whole;
-    }
-}
-
 bool deleteFile(const char* name)
 {
     return unlink(filePath(name).c_str()) == 0;
@@ -98,7 +84,9 @@ std::string workingDirectory()
 
 void debugOutput(const char* text)
 {
-    // Standard error is unbuffered: every piece leaves at once, in the order written.
+    // Standard error is unbuffered and locked per call: the whole text leaves in one write, so
+    // lines from other threads never land inside it. A write that fails (the reader went away:
+    // EPIPE) drops the text; there is nowhere else to say so.
     std::fputs(text, stderr);
 }
 

@@ -185,13 +185,6 @@ std::string filePath(const char* name);
 // fopen of filePath(name).
 std::FILE* openFile(const char* name, const char* mode);
 
-// How readRest ended.
-enum class ReadEnd { Whole, ReadError, TooLarge };
-
-// Appends the rest of the open `file` to `bytes`, as long as `bytes` stays within `maxBytes` (what
-// the file holds beyond that is not read). ReadError leaves errno as the failed read set it.
-ReadEnd readRest(std::FILE* file, std::vector<unsigned char>& bytes, std::size_t maxBytes = SIZE_MAX);
-
 bool deleteFile(const char* name);
 
 // Makes the folder `name` (one level, a name in the system's style). True when it exists afterwards,
@@ -203,8 +196,8 @@ bool makeDirectory(const char* name);
 // a save killed part-way leaves nothing), are flushed to disk, and that file is renamed over
 // `name`. Temporaries that earlier saves of `name` left when their process died are removed.
 // False when any step fails; the old file (if any) is then untouched, no temporary is left, and
-// `reason` (when given) says which step failed and why, in the system's words.
-bool replaceFile(const char* name, const void* data, std::size_t size, std::string* reason = nullptr);
+// `error` (when given) says which step failed and why, in the system's words.
+bool replaceFile(const char* name, const void* data, std::size_t size, std::string* error = nullptr);
 
 bool setWorkingDirectory(const char* name);
 std::string workingDirectory();
@@ -271,7 +264,9 @@ FontFace findFontFace(const char* family);
 
 // ---- Debugger output -----------------------------------------------------------------------------
 
-// Standard error, unbuffered, in the order written.
+// Standard error, unbuffered, in the order written: each call's text in one write, so a line
+// written in one call is never torn by another thread's output. Text that cannot be written (a
+// reader that went away) is dropped.
 void debugOutput(const char* text);
 void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

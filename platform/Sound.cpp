@@ -339,10 +339,11 @@ void enableSpectrum(bool on)
 Stream* openStream(const char* name, unsigned)
 {
     auto stream = std::make_unique<Stream>();
+    const std::string path = platform::filePath(name);  // also how the messages name it
     std::string problem;
     std::int64_t frames = 0;
     bool decodesAsItPlays = false;
-    if (readMp3File(platform::filePath(name), stream->file, problem)) {
+    if (readMp3File(path, stream->file, problem)) {
         // One decode of the whole file tells the playable length, where the last sound ends, and
         // whether the file can be decoded as it plays.
         constexpr int threshold = 33;  // -60 dBFS of 16-bit samples
@@ -364,11 +365,12 @@ Stream* openStream(const char* name, unsigned)
         stream->lastSoundMs = static_cast<int>((loudFrames * 1000 + SAMPLE_RATE - 1) / SAMPLE_RATE);
     }
     if (frames == 0) {
-        Trace::write(WARNING, "sound", "Cannot open the music \"%s\": %s", name, problem.c_str());
+        Trace::write(WARNING, "sound", "Cannot open the music \"%s\": %s", path.c_str(), problem.c_str());
         return nullptr;
     }
     if (!problem.empty())
-        Trace::write(WARNING, "sound", "The music \"%s\" ends early, where it is damaged: %s", name, problem.c_str());
+        Trace::write(WARNING, "sound", "The music \"%s\" ends early, where it is damaged: %s", path.c_str(),
+                     problem.c_str());
     if (!decodesAsItPlays) {
         // Held decoded, as far as the first decode went.
         stream->held.reserve(static_cast<std::size_t>(2 * frames));

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <mpg123.h>  // MP3 decoding
 
+#include "platform/FileRead.h"
 #include "platform/Platform.h"
 
 namespace tavoFramework {
@@ -185,31 +185,16 @@ std::int64_t Mp3Reader::read(std::int64_t first, std::int16_t* out, std::int64_t
     return written;
 }
 
-bool readMp3File(const std::string& path, std::vector<unsigned char>& bytes, std::string& problem)
+bool readMp3File(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
 {
-    bytes.clear();
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        problem = errno ? std::strerror(errno) : "it cannot be opened";
-        return false;
-    }
-    // Room for the whole file at once where its size can be told.
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0 && size <= MAX_MP3_FILE_BYTES)
-            bytes.reserve(static_cast<std::size_t>(size));
-        std::rewind(file);
-    }
-    const platform::ReadEnd end = platform::readRest(file, bytes, static_cast<std::size_t>(MAX_MP3_FILE_BYTES));
-    std::fclose(file);
-    if (end != platform::ReadEnd::Whole) {
-        problem = end == platform::ReadEnd::ReadError ? "it cannot be read" : "larger than an hour of music";
-        bytes.clear();
-        bytes.shrink_to_fit();
-        return false;
-    }
-    return true;
+    const platform::ReadStatus read =
+        platform::readWholeFile(path.c_str(), static_cast<std::size_t>(MAX_MP3_FILE_BYTES), bytes, error);
+    if (read == platform::ReadStatus::Read)
+        return true;
+    error = "it " + error;
+    if (read == platform::ReadStatus::TooLarge)
+        error += ", longer than an hour of music";
+    return false;
 }
 
 std::int64_t decodeMp3Frames(const std::vector<unsigned char>& file,

@@ -60,9 +60,10 @@ private:
     std::string why;
 };
 
-// Reads the file at `path` (a path that opens here) into `bytes`. False, with `problem` saying why,
-// for a file that cannot be read or is larger than MAX_MP3_FILE_BYTES.
-bool readMp3File(const std::string& path, std::vector<unsigned char>& bytes, std::string& problem);
+// Reads the file at `path` (a path that opens here) into `bytes`. False, with `error` saying why, for
+// a file that is missing, is not a regular file (never waited on), cannot be read or is larger than
+// MAX_MP3_FILE_BYTES.
+bool readMp3File(const std::string& path, std::vector<unsigned char>& bytes, std::string& error);
 
 // Decodes every frame of `file` from the start, handing them to `take` in pieces of interleaved
 // frames as they come; returns the number of frames decoded. `problem` tells why nothing was

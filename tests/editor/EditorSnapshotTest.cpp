@@ -133,11 +133,12 @@ TEST_F(EditorSnapshots, UnwritableSnapshotIsStackedAndSaysSo)
     addKeyAt(0.15f);
     ASSERT_EQ(editor->snapshots.size(), 1u);
     const std::string name = editor->snapshots[0];
+    const std::string shownName = platform::filePath(name.c_str());  // messages name files as the system does
     int warnings = 0;
     for (const std::string& message : trace.messages())
-        if (message.rfind("WARNING", 0) == 0 && message.find(name) != std::string::npos)
+        if (message.rfind("WARNING", 0) == 0 && message.find(shownName) != std::string::npos)
             ++warnings;
-    EXPECT_EQ(warnings, 1) << "one WARNING names " << name;
+    EXPECT_EQ(warnings, 1) << "one WARNING names " << shownName;
     editor->undo();
     EXPECT_EQ(a()->keyCount(), 4) << "undo changes nothing";
     EXPECT_TRUE(editor->snapshots.empty());
