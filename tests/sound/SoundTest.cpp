@@ -492,8 +492,8 @@ TEST_F(SoundTest, WithoutAStreamQueriesReturnZero)
     EXPECT_TRUE(allZero(sound::spectrum()));
 }
 
-// A file that cannot be played gives no stream and a WARNING naming it as written, never an
-// ERROR (which would end the show).
+// A file that cannot be played gives no stream and a WARNING naming it as the system does, never
+// an ERROR (which would end the show).
 TEST_F(SoundTest, FilesThatCannotBePlayedGiveNoStreamAndAWarning)
 {
     for (const char* file : {"missing.mp3", "text.mp3", "empty.mp3", ""}) {
@@ -504,7 +504,7 @@ TEST_F(SoundTest, FilesThatCannotBePlayedGiveNoStreamAndAWarning)
         const std::string output = testing::internal::GetCapturedStderr();
         EXPECT_EQ(stream, nullptr);
         EXPECT_NE(output.find("WARNING (sound): "), std::string::npos) << output;
-        EXPECT_NE(output.find("\"" + name + "\""), std::string::npos) << output;
+        EXPECT_NE(output.find("\"" + platform::filePath(name.c_str()) + "\""), std::string::npos) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     }
 }
