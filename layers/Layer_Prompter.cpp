@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -142,12 +141,15 @@ bool readTimeCode(const char* line, std::size_t length, int (&numbers)[4], std::
             return false;
         }
         // Leading zeros aside, a value in range has at most two digits: longer ones are refused
-        // before they are converted, so no value overflows.
+        // before they are converted, so no value overflows. The digits are converted here, within
+        // the line: the text need not end in a NUL.
         std::size_t significant = firstDigit;
         while (significant + 1 < at && line[significant] == '0')
             ++significant;
         const TimeCodeField& f = timeCodeFields[field];
-        const int value = at - significant <= 2 ? std::atoi(line + significant) : f.largest + 1;
+        int value = 0;
+        for (std::size_t digit = significant; digit < at && value <= f.largest; ++digit)
+            value = value * 10 + (line[digit] - '0');
         if (negative || value > f.largest) {
             error = std::string(f.name) + " " + std::string(line + start, at - start) + " is not between 0 and " +
                       std::to_string(f.largest);

@@ -112,6 +112,19 @@ TEST(Layer_PrompterTimeCodes, ABufferParsesAsTheFileWouldWithoutGL)
     EXPECT_EQ(trace.messages()[0].rfind("WARNING (promptalong): buffer line 2 skipped", 0), 0u);
 }
 
+// The text is read as `size` bytes, not up to a NUL: a number at its very end ends there, though
+// more digits follow in memory.
+TEST(Layer_PrompterTimeCodes, ANumberAtTheEndOfTheTextEndsThere)
+{
+    const char text[] = "0 0 1 25";
+    std::vector<Layer_Prompter::Entry> entries;
+    TraceCapture trace;
+    Layer_Prompter::parseTimeCodes(text, sizeof text - 2, "buffer", entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_FLOAT_EQ(entries[0].time, 1.0f + 2.0f / 30.0f);
+    EXPECT_TRUE(trace.messages().empty());
+}
+
 TEST(Layer_PrompterTimeCodes, MissingFileReadsNothing)
 {
     ScratchFolder folder;
