@@ -52,11 +52,6 @@ std::string filePath(const char* name)
     return path;
 }
 
-std::FILE* openFile(const char* name, const char* mode)
-{
-    return std::fopen(filePath(name).c_str(), mode);
-}
-
 bool deleteFile(const char* name)
 {
     return unlink(filePath(name).c_str()) == 0;

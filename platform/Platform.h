@@ -182,9 +182,6 @@ SystemTime systemTimeUtc();
 // separators collapse to one. Every file the system opens goes through this.
 std::string filePath(const char* name);
 
-// fopen of filePath(name).
-std::FILE* openFile(const char* name, const char* mode);
-
 bool deleteFile(const char* name);
 
 // Makes the folder `name` (one level, a name in the system's style). True when it exists afterwards,

@@ -40,7 +40,7 @@ void loadSyncFile(Sync_ControllerList& controllers)
     const platform::LoadResult loaded = controllers.loadFile(showSyncFile);
     if (loaded.outcome == platform::LoadResult::Missing)
         Trace::write(WARNING, "syncFile",
-                     "unable to load file: %s (%s): expected the show's controllers there; every controller starts at 0",
+                     "unable to load file: %s %s: expected the show's controllers there; every controller starts at 0",
                      platform::filePath(showSyncFile).c_str(), loaded.error.c_str());
 }
 
