@@ -3,7 +3,6 @@
 
 #include <IL/il.h>  // image decoding
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +18,7 @@
 
 #include "gl/GL_MemTexture.h"
 #include "gl/PngStructure.h"
+#include "platform/FileRead.h"
 #include "platform/Files.h"
 #include "platform/GLContext.h"
 #include "platform/Trace.h"
@@ -61,12 +61,10 @@ void ILAPIENTRY decoderFree(const void* block)
     }
 }
 
-// A decoded picture, or why there is none; handed from a prefetch to the loadImageFile that
-// takes it, which then reports the refusal as a decode of its own would.
+// A decoded picture, or what became of the file instead; handed from a prefetch to the
+// loadImageFile that takes it, which then reports a refusal as a decode of its own would.
 struct DecodedImage {
-    bool loaded = false;
-    bool missing = false;  // the file is not there: the caller names it
-    std::string problem;   // why it was refused, when it was there
+    platform::LoadResult result;  // Missing until decoded or refused
     std::unique_ptr<unsigned char[]> pixels;
     int width = 0, height = 0, bytesPerPixel = 0;
 };
@@ -85,38 +83,14 @@ std::string fullPath(const char* path)
 // Largest image file read, in bytes: a picture of the largest accepted size fits many times over.
 constexpr std::size_t maxImageFileBytes = 64u * 1024u * 1024u;
 
-// The whole file `name` in `bytes`. False when it cannot be opened (`missing` tells whether it is
-// not there at all), cannot be read, or is larger than maxImageFileBytes, with `problem` saying why.
-bool readImageFile(const char* name, std::vector<unsigned char>& bytes, bool& missing, std::string& problem)
-{
-    errno = 0;
-    std::FILE* file = platform::openFile(name, "rb");
-    if (!file) {
-        missing = errno == ENOENT;
-        problem = std::string("it cannot be opened (") + std::strerror(errno) + ")";
-        return false;
-    }
-    const platform::ReadEnd end = platform::readRest(file, bytes, maxImageFileBytes);
-    const int readError = errno;
-    std::fclose(file);
-    if (end == platform::ReadEnd::TooLarge) {
-        problem = "it is larger than " + std::to_string(maxImageFileBytes / (1024 * 1024)) + " MB";
-        return false;
-    }
-    if (end == platform::ReadEnd::ReadError) {
-        problem = std::string("it cannot be read (") + std::strerror(readError) + ")";
-        return false;
-    }
-    return true;
-}
-
 // Decodes a PNG held in memory. The chunks are checked before the decoder sees them, and the
 // decoder works on a buffer of known size whose structure fits it: whatever the bytes, decoding
-// takes bounded time and memory. Writes nothing; a refusal says why in `problem`.
+// takes bounded time and memory. Writes nothing; a refusal says why in its result.
 DecodedImage decodeBytes(const unsigned char* bytes, std::size_t size)
 {
     DecodedImage decoded;
-    if (!checkPngStructure(bytes, size, decoded.problem))
+    decoded.result.outcome = platform::LoadResult::Refused;
+    if (!checkPngStructure(bytes, size, decoded.result.error))
         return decoded;
 
     const std::lock_guard<std::mutex> lock(imageLibrary);
@@ -151,9 +125,9 @@ DecodedImage decodeBytes(const unsigned char* bytes, std::size_t size)
         decoded.width = imageWidth;
         decoded.height = imageHeight;
         decoded.bytesPerPixel = imageBytesPerPixel;
-        decoded.loaded = true;
+        decoded.result.outcome = platform::LoadResult::Loaded;
     } else {
-        decoded.problem = "its picture data cannot be decoded";
+        decoded.result.error = "its picture data cannot be decoded";
     }
 
     // The decoder's image goes; its pixels, when they were handed over, stay ours.
@@ -167,26 +141,33 @@ DecodedImage decodeFile(const std::string& filePath)
 {
     std::vector<unsigned char> bytes;
     DecodedImage decoded;
-    if (!readImageFile(filePath.c_str(), bytes, decoded.missing, decoded.problem))
+    const platform::ReadStatus read = platform::readWholeFile(filePath.c_str(), maxImageFileBytes, bytes,
+                                                              decoded.result.error);
+    if (read == platform::ReadStatus::Missing)
         return decoded;
+    if (read != platform::ReadStatus::Read) {
+        decoded.result.outcome = platform::LoadResult::Refused;
+        decoded.result.error = "it " + decoded.result.error;
+        return decoded;
+    }
     return decodeBytes(bytes.data(), bytes.size());
 }
 
 // Hands a decoded picture to the caller, or names the refused file `name` in one WARNING (a
 // missing file is the caller's to report).
-bool takeImage(DecodedImage decoded, const char* name, unsigned char*& pixels, int& width, int& height,
-               int& bytesPerPixel)
+platform::LoadResult takeImage(DecodedImage decoded, const char* name, unsigned char*& pixels, int& width, int& height,
+                               int& bytesPerPixel)
 {
-    if (!decoded.loaded) {
-        if (!decoded.missing)
-            Trace::write(WARNING, module, "%s is not loaded: %s", name, decoded.problem.c_str());
-        return false;
+    if (decoded.result.outcome == platform::LoadResult::Refused)
+        Trace::write(WARNING, module, "%s is not loaded: %s", platform::filePath(name).c_str(),
+                     decoded.result.error.c_str());
+    if (decoded.result.outcome == platform::LoadResult::Loaded) {
+        pixels = decoded.pixels.release();
+        width = decoded.width;
+        height = decoded.height;
+        bytesPerPixel = decoded.bytesPerPixel;
     }
-    pixels = decoded.pixels.release();
-    width = decoded.width;
-    height = decoded.height;
-    bytesPerPixel = decoded.bytesPerPixel;
-    return true;
+    return decoded.result;
 }
 
 }  // namespace
@@ -206,7 +187,14 @@ GL_TextureManager::~GL_TextureManager()
 
 GL_Texture* GL_TextureManager::getTexture(const char* name, GLint wrapS, GLint wrapT)
 {
+    platform::LoadResult result;
+    return loadTexture(name, wrapS, wrapT, result);
+}
+
+GL_Texture* GL_TextureManager::loadTexture(const char* name, GLint wrapS, GLint wrapT, platform::LoadResult& result)
+{
     GL_Texture*& held = textures[name];  // a failed name keeps its null entry
+    result = platform::LoadResult{platform::LoadResult::Loaded, {}};
     if (held)
         return held;
 
@@ -214,7 +202,8 @@ GL_Texture* GL_TextureManager::getTexture(const char* name, GLint wrapS, GLint w
     int width = 0;
     int height = 0;
     int bytesPerPixel = 0;
-    if (!loadImageFile(name, pixels, width, height, bytesPerPixel))
+    result = loadImageFile(name, pixels, width, height, bytesPerPixel);
+    if (!result)
         return nullptr;
 
     GL_MemTexture* texture = new GL_MemTexture;
@@ -225,8 +214,8 @@ GL_Texture* GL_TextureManager::getTexture(const char* name, GLint wrapS, GLint w
     } else {
         // Palette, grey and 16-bit images arrive in other layouts; the texture stays without an
         // image (32 x 32, no GL name), so the author is told why the picture does not show.
-        Trace::write(WARNING, "textureManager", "%s has %d bytes per pixel; only 3 (RGB) or 4 (RGBA) make a texture",
-                     name, bytesPerPixel);
+        Trace::write(WARNING, module, "%s has %d bytes per pixel; only 3 (RGB) or 4 (RGBA) make a texture",
+                     platform::filePath(name).c_str(), bytesPerPixel);
     }
     delete[] pixels;
 
@@ -237,18 +226,15 @@ GL_Texture* GL_TextureManager::getTexture(const char* name, GLint wrapS, GLint w
 GL_Texture* GL_TextureManager::getRequiredTexture(const char* name, GLint wrapS, GLint wrapT, const char* module,
                                                   const char* consequence)
 {
-    GL_Texture* texture = getTexture(name, wrapS, wrapT);
-    if (texture)
+    platform::LoadResult result;
+    GL_Texture* texture = loadTexture(name, wrapS, wrapT, result);
+    // A refused file was named by the loader with its fault already; a missing one is named here.
+    if (texture || result.outcome != platform::LoadResult::Missing)
         return texture;
-    // A file that opens was refused by the loader, which has named it with its fault already.
-    if (std::FILE* file = platform::openFile(name, "rb")) {
-        std::fclose(file);
-        return nullptr;
-    }
     if (consequence)
-        Trace::write(WARNING, module, "unable to load file: %s; %s", name, consequence);
+        Trace::write(WARNING, module, "unable to load file: %s; %s", platform::filePath(name).c_str(), consequence);
     else
-        Trace::write(WARNING, module, "unable to load file: %s", name);
+        Trace::write(WARNING, module, "unable to load file: %s", platform::filePath(name).c_str());
     return nullptr;
 }
 
@@ -261,7 +247,8 @@ bool GL_TextureManager::addTexture(const char* name, GL_Texture* texture)
     return false;
 }
 
-bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel)
+platform::LoadResult loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height,
+                                   int& bytesPerPixel)
 {
     const std::string filePath = fullPath(path);
     std::future<DecodedImage> prefetched;
@@ -280,7 +267,7 @@ bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& he
 bool decodeImage(const unsigned char* bytes, std::size_t size, const char* name, unsigned char*& pixels, int& width,
                  int& height, int& bytesPerPixel)
 {
-    return takeImage(decodeBytes(bytes, size), name, pixels, width, height, bytesPerPixel);
+    return static_cast<bool>(takeImage(decodeBytes(bytes, size), name, pixels, width, height, bytesPerPixel));
 }
 
 void prefetchImageFile(const char* path)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gl/GL_Texture.h"
+#include "platform/FileRead.h"
 
 namespace tavoFramework {
 
@@ -36,18 +37,23 @@ public:
     bool addTexture(const char* name, GL_Texture* texture);
 
 private:
+    // getTexture, with what became of the file in `result` (Loaded for a texture already held).
+    GL_Texture* loadTexture(const char* name, GLint wrapS, GLint wrapT, platform::LoadResult& result);
+
     std::map<std::string, GL_Texture*> textures;
 };
 
-// Decodes a PNG file through DevIL. On success the caller owns `pixels` (delete[]); rows come
-// top row first, bytes exactly as decoded. On failure the out-values are untouched and false is
-// returned: silently for a file that is not there (the caller names it), otherwise with one
-// WARNING naming the file and why (unreadable, not a PNG, chunks that do not fit the file or fail
-// their CRC, a picture too large, data that does not decode). Takes bounded time and memory
-// whatever the file holds. A file prefetched from the same working directory is not decoded
-// again: its result is taken, and a refusal is named then. Safe to call from any thread (the
-// decoder itself runs one image at a time).
-bool loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height, int& bytesPerPixel);
+// Decodes a PNG file through DevIL. On success (Loaded) the caller owns `pixels` (delete[]); rows
+// come top row first, bytes exactly as decoded. Otherwise the out-values are untouched: Missing,
+// silently, for a file that is not there (the caller names it); Refused, with one WARNING naming
+// the file as the system names it and why (the reason also in the result: not a regular file,
+// unreadable, larger than 64 MB, not a PNG, chunks that do not fit the file or fail their CRC, a
+// picture too large, data that does not decode). Takes bounded time and memory whatever the file
+// holds, and never waits on a file that is not a regular one. A file prefetched from the same
+// working directory is not decoded again: its result is taken, and a refusal is named then. Safe to
+// call from any thread (the decoder itself runs one image at a time).
+platform::LoadResult loadImageFile(const char* path, unsigned char*& pixels, int& width, int& height,
+                                   int& bytesPerPixel);
 
 // Decodes a PNG file held in memory (`size` bytes) as loadImageFile decodes the file it reads;
 // `name` names it in the WARNING of a refusal.

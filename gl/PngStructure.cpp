@@ -69,10 +69,10 @@ std::string format(const char* text, unsigned long long a, unsigned long long b 
 
 }  // namespace
 
-bool checkPngStructure(const unsigned char* bytes, std::size_t size, std::string& problem)
+bool checkPngStructure(const unsigned char* bytes, std::size_t size, std::string& error)
 {
     if (size < sizeof pngSignature || !std::equal(pngSignature, pngSignature + sizeof pngSignature, bytes)) {
-        problem = "it is not a PNG file (no PNG signature)";
+        error = "it is not a PNG file (no PNG signature)";
         return false;
     }
 
@@ -82,11 +82,11 @@ bool checkPngStructure(const unsigned char* bytes, std::size_t size, std::string
     for (;;) {
         const std::size_t remaining = size - offset;
         if (remaining == 0) {
-            problem = format("it ends at byte %llu without an IEND chunk", offset);
+            error = format("it ends at byte %llu without an IEND chunk", offset);
             return false;
         }
         if (remaining < chunkFrame) {
-            problem = format("it ends inside the chunk at byte %llu", offset);
+            error = format("it ends inside the chunk at byte %llu", offset);
             return false;
         }
         const unsigned char* chunk = bytes + offset;
@@ -94,22 +94,22 @@ bool checkPngStructure(const unsigned char* bytes, std::size_t size, std::string
         const unsigned char* type = chunk + 4;
         const std::string typeName(reinterpret_cast<const char*>(type), 4);
         if (!isLetter(type[0]) || !isLetter(type[1]) || !isLetter(type[2]) || !isLetter(type[3])) {
-            problem = format("the chunk at byte %llu has no valid type", offset);
+            error = format("the chunk at byte %llu has no valid type", offset);
             return false;
         }
         if (length > maxChunkLength || length > remaining - chunkFrame) {
-            problem = "chunk " + typeName + format(" at byte %llu claims %llu data bytes, but only %llu remain", offset,
+            error = "chunk " + typeName + format(" at byte %llu claims %llu data bytes, but only %llu remain", offset,
                                                    length, remaining - chunkFrame);
             return false;
         }
         if (chunkCrc(type, 4 + static_cast<std::size_t>(length)) != bigEndian32(type + 4 + length)) {
-            problem = "chunk " + typeName + format(" at byte %llu fails its CRC check", offset);
+            error = "chunk " + typeName + format(" at byte %llu fails its CRC check", offset);
             return false;
         }
 
         if (!headerSeen) {
             if (typeName != "IHDR" || length != 13) {
-                problem = "it does not begin with a 13-byte IHDR chunk";
+                error = "it does not begin with a 13-byte IHDR chunk";
                 return false;
             }
             width = bigEndian32(type + 4);
@@ -118,11 +118,11 @@ bool checkPngStructure(const unsigned char* bytes, std::size_t size, std::string
             const unsigned samples = samplesPerPixel(type[13]);
             if (width == 0 || height == 0 || width > maxChunkLength || height > maxChunkLength || samples == 0 ||
                 (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8 && bitDepth != 16)) {
-                problem = format("its IHDR chunk is invalid (%llu x %llu pixels, colour type %llu)", width, height, type[13]);
+                error = format("its IHDR chunk is invalid (%llu x %llu pixels, colour type %llu)", width, height, type[13]);
                 return false;
             }
             if (width * height > maxPngPixels) {
-                problem = format("its picture of %llu x %llu pixels is larger than %llu pixels", width, height, maxPngPixels);
+                error = format("its picture of %llu x %llu pixels is larger than %llu pixels", width, height, maxPngPixels);
                 return false;
             }
             // Each row is one filter byte and its samples, packed to whole bytes.
@@ -137,11 +137,11 @@ bool checkPngStructure(const unsigned char* bytes, std::size_t size, std::string
     }
 
     if (imageDataBytes == 0) {
-        problem = "it has no image data (no IDAT chunk)";
+        error = "it has no image data (no IDAT chunk)";
         return false;
     }
     if (rawBytes > imageDataBytes * maxDeflateRatio) {
-        problem = format("its %llu bytes of image data cannot hold a picture of %llu x %llu pixels", imageDataBytes,
+        error = format("its %llu bytes of image data cannot hold a picture of %llu x %llu pixels", imageDataBytes,
                          width, height);
         return false;
     }

@@ -14,7 +14,7 @@ constexpr unsigned long long maxPngPixels = 8192ull * 8192ull;
 // True when `bytes` (`size` of them) are a PNG signature followed by whole chunks, each with a
 // valid type and CRC, the first a 13-byte IHDR for a picture of at most maxPngPixels pixels, at
 // least one IDAT with enough data to hold that picture, and an IEND (bytes after it are ignored).
-// Otherwise false, with `problem` saying what does not fit and at which byte.
-bool checkPngStructure(const unsigned char* bytes, std::size_t size, std::string& problem);
+// Otherwise false, with `error` saying what does not fit and at which byte.
+bool checkPngStructure(const unsigned char* bytes, std::size_t size, std::string& error);
 
 }  // namespace tavoFramework

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "gl/GL_TextureManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
+#include "platform/FileRead.h"
 #include "platform/OpenGL.h"
 #include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"
@@ -40,6 +40,13 @@ constexpr float pointExitX = 1260.0f;
 // The strip scrolls to the next line during the last part of a line change (seconds).
 constexpr float scrollTime = 0.7f;
 
+// Largest time-code file read, in bytes: a syllable every tenth of a second through the whole
+// show (2105 s), each with the longest text a line keeps, is about 6 MB.
+constexpr std::size_t maxTimeCodeFileBytes = 8u * 1024u * 1024u;
+
+// Skipped lines named one by one per file; the rest are counted in one line.
+constexpr int namedSkippedLines = 20;
+
 }  // namespace
 
 void Layer_Prompter::prefetch()
@@ -51,28 +58,28 @@ void Layer_Prompter::prefetch()
 
 bool Layer_Prompter::load(GL_TextureManager* textures, Sync_ControllerList* controllers)
 {
-    if (!readTimeCodes(timeCodeFile))
-        Trace::write(WARNING, module, "unable to load file: %s", timeCodeFile);
-    else if (entries.empty())
-        Trace::write(WARNING, module, "no time codes in file: %s", timeCodeFile);
+    const platform::LoadResult timeCodes = readTimeCodes(timeCodeFile);
+    if (timeCodes.outcome == platform::LoadResult::Missing)
+        Trace::write(WARNING, module, "unable to load file: %s", platform::filePath(timeCodeFile).c_str());
+    else if (timeCodes && entries.empty())
+        Trace::write(WARNING, module, "no time codes in file: %s", platform::filePath(timeCodeFile).c_str());
 
     unsigned char* pixels = nullptr;
     int width = 0, height = 0, bytesPerPixel = 0;
-    if (loadImageFile(dotsFile, pixels, width, height, bytesPerPixel)) {
+    const platform::LoadResult dots = loadImageFile(dotsFile, pixels, width, height, bytesPerPixel);
+    if (dots) {
         const std::unique_ptr<unsigned char[]> owned(pixels);
-        dotsLoaded = width > 0 && height > 0 && bytesPerPixel > 0;
-        if (dotsLoaded) {
-            const std::size_t dots = assignDots(owned.get(), width, height, bytesPerPixel);
-            if (dots < entries.size())
-                Trace::write(WARNING, module,
-                             "%s gives %zu dots for %zu syllables: expected one dot per syllable on the rows 20 + 39.77 n "
-                             "of a picture laid out like the lyrics (this one is %d x %d); syllables without a dot "
-                             "sit at the left edge",
-                             dotsFile, dots, entries.size(), width, height);
-        }
+        dotsLoaded = true;
+        const std::size_t found = assignDots(owned.get(), width, height, bytesPerPixel);
+        if (found < entries.size())
+            Trace::write(WARNING, module,
+                         "%s gives %zu dots for %zu syllables: expected one dot per syllable on the rows 20 + 39.77 n "
+                         "of a picture laid out like the lyrics (this one is %d x %d); syllables without a dot "
+                         "sit at the left edge",
+                         platform::filePath(dotsFile).c_str(), found, entries.size(), width, height);
+    } else if (dots.outcome == platform::LoadResult::Missing) {
+        Trace::write(WARNING, module, "unable to load file: %s", platform::filePath(dotsFile).c_str());
     }
-    if (!dotsLoaded)
-        Trace::write(WARNING, module, "unable to load file: %s", dotsFile);
 
     lyrics = textures->getRequiredTexture(lyricsFile, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, module);
     pointPicture = textures->getRequiredTexture(pointFile, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, module);
@@ -85,18 +92,21 @@ bool Layer_Prompter::load(GL_TextureManager* textures, Sync_ControllerList* cont
     return true;
 }
 
-bool Layer_Prompter::readTimeCodes(const char* name)
+platform::LoadResult Layer_Prompter::readTimeCodes(const char* name)
 {
-    std::FILE* file = platform::openFile(name, "rb");
-    if (!file)
-        return false;
-    std::string text;
-    char block[4096];
-    for (std::size_t count; (count = std::fread(block, 1, sizeof block, file)) > 0;)
-        text.append(block, count);
-    std::fclose(file);
-    parseTimeCodes(text.data(), text.size(), name, entries);
-    return true;
+    platform::LoadResult result;
+    std::vector<unsigned char> text;
+    const platform::ReadStatus read = platform::readWholeFile(name, maxTimeCodeFileBytes, text, result.error);
+    if (read == platform::ReadStatus::Missing)
+        return result;
+    if (read != platform::ReadStatus::Read) {
+        result.outcome = platform::LoadResult::Refused;
+        Trace::write(WARNING, module, "%s is not loaded: it %s", platform::filePath(name).c_str(), result.error.c_str());
+        return result;
+    }
+    parseTimeCodes(reinterpret_cast<const char*>(text.data()), text.size(), name, entries);
+    result.outcome = platform::LoadResult::Loaded;
+    return result;
 }
 
 namespace {
@@ -112,9 +122,9 @@ struct TimeCodeField {
 const TimeCodeField timeCodeFields[4] = {{"hours", 23}, {"minutes", 59}, {"seconds", 59}, {"frames", 29}};
 
 // Reads the four numbers a time-code line begins with, each followed by white space or the line
-// end. On success `textStart` is where the rest of the line begins; otherwise `problem` says why
+// end. On success `textStart` is where the rest of the line begins; otherwise `error` says why
 // the line is refused.
-bool readTimeCode(const char* line, std::size_t length, int (&numbers)[4], std::size_t& textStart, std::string& problem)
+bool readTimeCode(const char* line, std::size_t length, int (&numbers)[4], std::size_t& textStart, std::string& error)
 {
     std::size_t at = 0;
     for (int field = 0; field < 4; ++field) {
@@ -128,18 +138,21 @@ bool readTimeCode(const char* line, std::size_t length, int (&numbers)[4], std::
         while (at < length && isDigit(line[at]))
             ++at;
         if (at == firstDigit || (at < length && !isBlank(line[at]))) {
-            problem = "it does not begin with four numbers (hours, minutes, seconds, frames)";
+            error = "it does not begin with four numbers (hours, minutes, seconds, frames)";
             return false;
         }
         // Leading zeros aside, a value in range has at most two digits: longer ones are refused
-        // before they are converted, so no value overflows.
+        // before they are converted, so no value overflows. The digits are converted here, within
+        // the line: the text need not end in a NUL.
         std::size_t significant = firstDigit;
         while (significant + 1 < at && line[significant] == '0')
             ++significant;
         const TimeCodeField& f = timeCodeFields[field];
-        const int value = at - significant <= 2 ? std::atoi(line + significant) : f.largest + 1;
+        int value = 0;
+        for (std::size_t digit = significant; digit < at && value <= f.largest; ++digit)
+            value = value * 10 + (line[digit] - '0');
         if (negative || value > f.largest) {
-            problem = std::string(f.name) + " " + std::string(line + start, at - start) + " is not between 0 and " +
+            error = std::string(f.name) + " " + std::string(line + start, at - start) + " is not between 0 and " +
                       std::to_string(f.largest);
             return false;
         }
@@ -153,7 +166,9 @@ bool readTimeCode(const char* line, std::size_t length, int (&numbers)[4], std::
 
 void Layer_Prompter::parseTimeCodes(const char* text, std::size_t size, const char* name, std::vector<Entry>& entries)
 {
+    const std::string shownName = platform::filePath(name);
     int lineNumber = 0;
+    int skipped = 0;
     for (std::size_t lineStart = 0; lineStart < size;) {
         std::size_t lineEnd = lineStart;
         while (lineEnd < size && text[lineEnd] != '\n')
@@ -171,8 +186,8 @@ void Layer_Prompter::parseTimeCodes(const char* text, std::size_t size, const ch
 
         int numbers[4] = {};
         std::size_t textStart = 0;
-        std::string problem;
-        const bool timed = readTimeCode(line, length, numbers, textStart, problem);
+        std::string error;
+        const bool timed = readTimeCode(line, length, numbers, textStart, error);
 
         // The rest of the line behind a full stop, cut to the field; for a refused line, the
         // whole line for the warning.
@@ -184,13 +199,18 @@ void Layer_Prompter::parseTimeCodes(const char* text, std::size_t size, const ch
                 entry.text[textLength++] = line[i];
         }
         if (!timed) {
-            Trace::write(WARNING, module, "%s line %d skipped: %s: \"%s\"", name, lineNumber, problem.c_str(), entry.text + 1);
+            if (++skipped <= namedSkippedLines)
+                Trace::write(WARNING, module, "%s line %d skipped: %s: \"%s\"", shownName.c_str(), lineNumber,
+                             error.c_str(), entry.text + 1);
             continue;
         }
         entry.time = static_cast<float>(numbers[0]) * 3600.0f + static_cast<float>(numbers[1]) * 60.0f +
                      static_cast<float>(numbers[2]) + static_cast<float>(numbers[3]) / 30.0f;
         entries.push_back(entry);
     }
+    if (skipped > namedSkippedLines)
+        Trace::write(WARNING, module, "%s: %d more lines skipped, not named one by one", shownName.c_str(),
+                     skipped - namedSkippedLines);
 }
 
 std::size_t Layer_Prompter::assignDots(const unsigned char* pixels, int width, int height, int bytesPerPixel)

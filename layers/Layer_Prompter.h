@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/FileRead.h"
 #include "runtime/Layer_Base.h"
 
 namespace tavoFramework {
@@ -33,16 +34,17 @@ public:
     void render() override;
     void unload() override {}
 
-    // Appends the entries of the time-code file `name` (see parseTimeCodes). False when the file
-    // cannot be opened.
-    bool readTimeCodes(const char* name);
+    // Appends the entries of the time-code file `name` (see parseTimeCodes). Missing, silently, when
+    // there is no such file; Refused, with one WARNING naming it and the reason, when it is not a
+    // regular file (never waited on), cannot be read or is larger than 8 MB; Loaded otherwise.
+    platform::LoadResult readTimeCodes(const char* name);
 
     // Appends to `entries` one entry per line of time-code text (`size` bytes, no terminator
     // needed): lines "h m s f text", hours 0 to 23, minutes and seconds 0 to 59, frames 0 to 29
     // at 30 per second; the text after the numbers is cut to the field. Each line is read as
     // itself: one that does not begin with four such numbers (a number missing, a sign, a value
-    // out of its range) is skipped with a WARNING naming `name` and the line; blank lines are
-    // skipped silently. Needs no GL.
+    // out of its range) is skipped with a WARNING naming `name` and the line, for the first 20 such
+    // lines; one more WARNING then counts the rest. Blank lines are skipped silently. Needs no GL.
     static void parseTimeCodes(const char* text, std::size_t size, const char* name, std::vector<Entry>& entries);
 
     // Walks the dots picture (row 0 first, `bytesPerPixel` bytes a pixel, rows without gaps) line

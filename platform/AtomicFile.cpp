@@ -27,10 +27,10 @@ namespace {
 constexpr const char* TEMPORARY_MARK = ".tmp";
 
 // `step` and the system's reason for the latest failure (errno), as the caller's warning shows it.
-void noteFailure(std::string* reason, const char* step)
+void noteFailure(std::string* error, const char* step)
 {
-    if (reason)
-        *reason = std::string(step) + ": " + std::strerror(errno);
+    if (error)
+        *error = std::string(step) + ": " + std::strerror(errno);
 }
 
 bool writeAll(int descriptor, const unsigned char* data, std::size_t size)
@@ -49,14 +49,14 @@ bool writeAll(int descriptor, const unsigned char* data, std::size_t size)
 }
 
 // Writes `size` bytes to `descriptor` and flushes them to disk; false with the reason noted.
-bool writeAndFlush(int descriptor, const void* data, std::size_t size, std::string* reason)
+bool writeAndFlush(int descriptor, const void* data, std::size_t size, std::string* error)
 {
     if (!writeAll(descriptor, static_cast<const unsigned char*>(data), size)) {
-        noteFailure(reason, "cannot write");
+        noteFailure(error, "cannot write");
         return false;
     }
     if (::fsync(descriptor) != 0) {
-        noteFailure(reason, "cannot flush to disk");
+        noteFailure(error, "cannot flush to disk");
         return false;
     }
     return true;
@@ -130,7 +130,7 @@ std::string temporaryName(const std::string& path)
 }
 
 // Creates a new named temporary beside `path` for writing; -1 on failure, with the reason noted.
-int createNamedTemporary(const std::string& path, std::string& temporary, std::string* reason)
+int createNamedTemporary(const std::string& path, std::string& temporary, std::string* error)
 {
     // O_EXCL never reuses a stray file.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -141,7 +141,7 @@ int createNamedTemporary(const std::string& path, std::string& temporary, std::s
         if (errno != EEXIST)
             break;
     }
-    noteFailure(reason, "cannot create a temporary file");
+    noteFailure(error, "cannot create a temporary file");
     return -1;
 }
 
@@ -162,7 +162,7 @@ bool nameUnnamed(int descriptor, std::string& temporary, const std::string& path
 
 }  // namespace
 
-bool replaceFile(const char* name, const void* data, std::size_t size, std::string* reason)
+bool replaceFile(const char* name, const void* data, std::size_t size, std::string* error)
 {
     const std::string path = filePath(name);
     const std::string folder = folderOf(path);
@@ -173,7 +173,7 @@ bool replaceFile(const char* name, const void* data, std::size_t size, std::stri
     std::string temporary;  // the temporary's name once it has one
     int descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (descriptor >= 0) {
-        if (!writeAndFlush(descriptor, data, size, reason)) {
+        if (!writeAndFlush(descriptor, data, size, error)) {
             ::close(descriptor);
             return false;
         }
@@ -183,10 +183,10 @@ bool replaceFile(const char* name, const void* data, std::size_t size, std::stri
         }
     }
     if (temporary.empty()) {
-        descriptor = createNamedTemporary(path, temporary, reason);
+        descriptor = createNamedTemporary(path, temporary, error);
         if (descriptor < 0)
             return false;
-        if (!writeAndFlush(descriptor, data, size, reason)) {
+        if (!writeAndFlush(descriptor, data, size, error)) {
             ::close(descriptor);
             ::unlink(temporary.c_str());
             return false;
@@ -194,12 +194,12 @@ bool replaceFile(const char* name, const void* data, std::size_t size, std::stri
     }
 
     if (::close(descriptor) != 0) {
-        noteFailure(reason, "cannot write");
+        noteFailure(error, "cannot write");
         ::unlink(temporary.c_str());
         return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        noteFailure(reason, "cannot put the new file in place");
+        noteFailure(error, "cannot put the new file in place");
         ::unlink(temporary.c_str());
         return false;
     }

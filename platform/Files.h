@@ -1,10 +1,8 @@
-// Files and folders: names in the system's own style, whole reads, atomic saves, the working
-// directory and the show's resource folder.
+// Files and folders: names in the system's own style, atomic saves, the working directory and the
+// show's resource folder (whole reads of outside data: FileRead.h).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,16 +13,6 @@ namespace platform {
 // "editor//button-play.png") into a path that opens here: backslashes become '/', and runs of
 // separators collapse to one. Every file the system opens goes through this.
 std::string filePath(const char* name);
-
-// fopen of filePath(name).
-std::FILE* openFile(const char* name, const char* mode);
-
-// How readRest ended.
-enum class ReadEnd { Whole, ReadError, TooLarge };
-
-// Appends the rest of the open `file` to `bytes`, as long as `bytes` stays within `maxBytes` (what
-// the file holds beyond that is not read). ReadError leaves errno as the failed read set it.
-ReadEnd readRest(std::FILE* file, std::vector<unsigned char>& bytes, std::size_t maxBytes = SIZE_MAX);
 
 bool deleteFile(const char* name);
 
@@ -37,8 +25,8 @@ bool makeDirectory(const char* name);
 // a save killed part-way leaves nothing), are flushed to disk, and that file is renamed over
 // `name`. Temporaries that earlier saves of `name` left when their process died are removed.
 // False when any step fails; the old file (if any) is then untouched, no temporary is left, and
-// `reason` (when given) says which step failed and why, in the system's words.
-bool replaceFile(const char* name, const void* data, std::size_t size, std::string* reason = nullptr);
+// `error` (when given) says which step failed and why, in the system's words.
+bool replaceFile(const char* name, const void* data, std::size_t size, std::string* error = nullptr);
 
 bool setWorkingDirectory(const char* name);
 std::string workingDirectory();

@@ -3,7 +3,6 @@
 #include "platform/Files.h"
 #include "platform/Time.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <ctime>
@@ -55,24 +54,6 @@ std::string filePath(const char* name)
     return path;
 }
 
-std::FILE* openFile(const char* name, const char* mode)
-{
-    return std::fopen(filePath(name).c_str(), mode);
-}
-
-ReadEnd readRest(std::FILE* file, std::vector<unsigned char>& bytes, std::size_t maxBytes)
-{
-    unsigned char chunk[65536];
-    for (;;) {
-        const std::size_t count = std::fread(chunk, 1, sizeof chunk, file);
-        if (count > maxBytes - std::min(bytes.size(), maxBytes))
-            return ReadEnd::TooLarge;
-        bytes.insert(bytes.end(), chunk, chunk + count);
-        if (count < sizeof chunk)
-            return std::ferror(file) ? ReadEnd::ReadError : ReadEnd::Whole;
-    }
-}
-
 bool deleteFile(const char* name)
 {
     return unlink(filePath(name).c_str()) == 0;
@@ -100,7 +81,9 @@ std::string workingDirectory()
 
 void debugOutput(const char* text)
 {
-    // Standard error is unbuffered: every piece leaves at once, in the order written.
+    // Standard error is unbuffered and locked per call: the whole text leaves in one write, so
+    // lines from other threads never land inside it. A write that fails (the reader went away:
+    // EPIPE) drops the text; there is nowhere else to say so.
     std::fputs(text, stderr);
 }
 

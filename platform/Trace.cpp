@@ -2,6 +2,7 @@
 #include "platform/Trace.h"
 
 #include <cstdarg>
+#include <string>
 
 #include "platform/DebugOutput.h"
 #include "platform/MessageQueue.h"
@@ -45,12 +46,9 @@ void write(std::uint32_t level, const char* module, const char* format, ...)
     const bool toDebugger = outputMode == TRACE_DEBUGGER || outputMode == TRACE_BOTH;
     const bool toFile = outputMode == TRACE_FILE || outputMode == TRACE_BOTH;
     if (toDebugger) {
-        platform::debugOutput(levelName(level));
-        platform::debugOutput(" (");
-        platform::debugOutput(module);
-        platform::debugOutput("): ");
-        platform::debugOutput(message);
-        platform::debugOutput("\n");
+        // The whole line in one piece: lines of other threads never land inside it.
+        const std::string line = std::string(levelName(level)) + " (" + module + "): " + message + "\n";
+        platform::debugOutput(line.c_str());
     }
     if (toFile && file) {
         std::fprintf(file, "%s (%s): %s\n", levelName(level), module, message);

@@ -70,9 +70,7 @@ void Demo::addLayer(const char* name, std::unique_ptr<Layer_Base> layer)
 {
     assert(layer && "addLayer needs a layer object");
     registry.push_back(Demo_LayerEntry{std::move(layer), name});
-    platform::debugOutput("pushing ");
-    platform::debugOutput(name);
-    platform::debugOutput("\n");
+    platform::debugPrintf("pushing %s\n", name);
     platform::debugPrintf("%d\n", static_cast<int>(registry.size()));
 }
 

@@ -36,15 +36,16 @@ OfflineShow::~OfflineShow()
 
 void OfflineShow::loadMusic()
 {
-    sound::DecodedAudio decoded = sound::decodeMp3(platform::filePath(showMusicFile));
+    const std::string path = platform::filePath(showMusicFile);  // also how the messages name it
+    sound::DecodedAudio decoded = sound::decodeMp3(path);
     if (decoded.samples.empty()) {
-        Trace::write(WARNING, "sound", "Cannot open the music \"%s\": %s; the video is silent", showMusicFile,
-                     decoded.problem.c_str());
+        Trace::write(WARNING, "sound", "Cannot open the music \"%s\": %s; the video is silent", path.c_str(),
+                     decoded.error.c_str());
         return;
     }
-    if (!decoded.problem.empty())
-        Trace::write(WARNING, "sound", "The music \"%s\" ends early, where it is damaged: %s", showMusicFile,
-                     decoded.problem.c_str());
+    if (!decoded.error.empty())
+        Trace::write(WARNING, "sound", "The music \"%s\" ends early, where it is damaged: %s", path.c_str(),
+                     decoded.error.c_str());
     samples = std::move(decoded.samples);
 }
 

@@ -1,9 +1,7 @@
 // The show's start-up between its window and its main loop.
 #include "show/ShowStartup.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "gl/GL_TextureManager.h"
@@ -36,21 +34,15 @@ void startSound(const std::string& audioDevice)
     }
 }
 
-// Reads the show's controllers. The list's reader names a damaged file itself; a file that cannot
-// be opened is named here, with the reason, since the whole show then runs without its keys.
+// Reads the show's controllers. The list's reader names a refused file itself; a missing one is
+// named here, since the whole show then runs without its keys.
 void loadSyncFile(Sync_ControllerList& controllers)
 {
-    const char* const name = SHOW_SYNC_FILE;
-    errno = 0;
-    std::FILE* file = platform::openFile(name, "rb");
-    if (!file) {
+    const platform::LoadResult loaded = controllers.loadFile(SHOW_SYNC_FILE);
+    if (loaded.outcome == platform::LoadResult::Missing)
         Trace::write(WARNING, "syncFile",
-                     "unable to load file: %s (%s): expected the show's controllers there; every controller starts at 0",
-                     name, std::strerror(errno));
-        return;
-    }
-    std::fclose(file);
-    controllers.loadFile(name);
+                     "unable to load file: %s %s: expected the show's controllers there; every controller starts at 0",
+                     platform::filePath(SHOW_SYNC_FILE).c_str(), loaded.error.c_str());
 }
 
 }  // namespace

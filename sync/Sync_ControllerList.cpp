@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/FileRead.h"
 #include "platform/Files.h"
 #include "platform/Trace.h"
 
@@ -24,6 +25,10 @@ namespace {
 
 constexpr std::uint32_t maxNameLength = 512;  // bytes, NUL included
 constexpr const char* traceModule = "syncFile";
+
+// Largest sync file read, in bytes. The largest plausible show, 128 controllers each with a key
+// every quarter second over all of its 2105 s (8,420 keys of 16 bytes), stores about 17 MB.
+constexpr std::size_t maxSyncFileBytes = 32u * 1024u * 1024u;
 
 // One controller as the file stores it, parsed before anything in the list changes.
 struct StoredKey {
@@ -100,38 +105,38 @@ void appendF32(std::vector<unsigned char>& out, float value)
     appendU32(out, bits);
 }
 
-// Parses one controller record; on failure `problem` says what is wrong.
-bool parseController(Reader& reader, StoredController& out, const char*& problem)
+// Parses one controller record; on failure `error` says what is wrong.
+bool parseController(Reader& reader, StoredController& out, const char*& error)
 {
     std::uint32_t nameLength = 0;
     if (!reader.readU32(nameLength)) {
-        problem = "the file ends inside a controller record";
+        error = "the file ends inside a controller record";
         return false;
     }
     if (nameLength == 0 || nameLength > maxNameLength) {
-        problem = "a controller name length is 0 or above 512";
+        error = "a controller name length is 0 or above 512";
         return false;
     }
     const unsigned char* name = nullptr;
     if (!reader.readBytes(nameLength, name)) {
-        problem = "the file ends inside a controller name";
+        error = "the file ends inside a controller name";
         return false;
     }
     const void* nul = std::memchr(name, 0, nameLength);
     if (!nul) {
-        problem = "a controller name has no terminating NUL";
+        error = "a controller name has no terminating NUL";
         return false;
     }
     out.name.assign(reinterpret_cast<const char*>(name), static_cast<const unsigned char*>(nul) - name);
 
     std::uint32_t keyCount = 0;
     if (!reader.readU32(keyCount)) {
-        problem = "the file ends inside a controller record";
+        error = "the file ends inside a controller record";
         return false;
     }
     // Key 0 takes 8 bytes, every later key 16: a count that cannot fit is refused before allocating.
     if (keyCount > 0 && (reader.remaining() < 8 || (keyCount - 1) > (reader.remaining() - 8) / 16)) {
-        problem = "a key count does not fit in the rest of the file";
+        error = "a key count does not fit in the rest of the file";
         return false;
     }
     out.keys.resize(keyCount);
@@ -141,11 +146,11 @@ bool parseController(Reader& reader, StoredController& out, const char*& problem
         key.ends = 0;
         if (!reader.readF32(key.time) || !reader.readF32(key.value) ||
             (j > 0 && (!reader.readI32(key.curve) || !reader.readI32(key.ends)))) {
-            problem = "the file ends inside a key";
+            error = "the file ends inside a key";
             return false;
         }
         if (!std::isfinite(key.time)) {
-            problem = "a key time is not a finite number";
+            error = "a key time is not a finite number";
             return false;
         }
     }
@@ -190,17 +195,18 @@ std::string Sync_ControllerList::nameAt(int index) const
     return at(index)->name;
 }
 
-bool Sync_ControllerList::loadFile(const char* path)
+platform::LoadResult Sync_ControllerList::loadFile(const char* path)
 {
-    std::FILE* file = platform::openFile(path, "rb");
-    if (!file)
-        return false;  // a missing file is normal (nothing stored yet): no warning
+    platform::LoadResult result;
     std::vector<unsigned char> bytes;
-    const bool read = platform::readRest(file, bytes) == platform::ReadEnd::Whole;
-    std::fclose(file);
-    if (!read) {
-        Trace::write(WARNING, traceModule, "%s cannot be read; no controller loaded", path);
-        return false;
+    const platform::ReadStatus read = platform::readWholeFile(path, maxSyncFileBytes, bytes, result.error);
+    if (read == platform::ReadStatus::Missing)
+        return result;  // a missing file is normal (nothing stored yet): no warning
+    result.outcome = platform::LoadResult::Refused;
+    if (read != platform::ReadStatus::Read) {
+        Trace::write(WARNING, traceModule, "%s %s; no controller loaded", platform::filePath(path).c_str(),
+                     result.error.c_str());
+        return result;
     }
 
     // Parse everything first: a damaged file must leave the list as it was.
@@ -208,20 +214,22 @@ bool Sync_ControllerList::loadFile(const char* path)
     if (!bytes.empty()) {
         Reader reader(bytes);
         std::uint32_t count = 0;
-        const char* problem = nullptr;
+        const char* error = nullptr;
         if (!reader.readU32(count)) {
-            problem = "the file ends inside the controller count";
+            error = "the file ends inside the controller count";
         } else if (count > reader.remaining() / 9) {
-            problem = "the controller count does not fit in the rest of the file";  // a record takes >= 9 bytes
+            error = "the controller count does not fit in the rest of the file";  // a record takes >= 9 bytes
         } else {
             stored.resize(count);
             for (StoredController& controller : stored)
-                if (!parseController(reader, controller, problem))
+                if (!parseController(reader, controller, error))
                     break;
         }
-        if (problem) {
-            Trace::write(WARNING, traceModule, "%s is damaged (%s); no controller loaded", path, problem);
-            return false;
+        if (error) {
+            result.error = std::string("is damaged (") + error + ")";
+            Trace::write(WARNING, traceModule, "%s %s; no controller loaded", platform::filePath(path).c_str(),
+                         result.error.c_str());
+            return result;
         }
     }
 
@@ -245,7 +253,8 @@ bool Sync_ControllerList::loadFile(const char* path)
             }
         }
     }
-    return true;
+    result.outcome = platform::LoadResult::Loaded;
+    return result;
 }
 
 bool Sync_ControllerList::saveFile(const char* path) const
@@ -253,12 +262,12 @@ bool Sync_ControllerList::saveFile(const char* path) const
     for (const auto& controller : controllers) {
         if (controller->name.size() + 1 > maxNameLength) {
             Trace::write(WARNING, traceModule, "%s not written: the controller name \"%.40s...\" is longer than 511 bytes",
-                         path, controller->name.c_str());
+                         platform::filePath(path).c_str(), controller->name.c_str());
             return false;
         }
         if (const char* problem = unreadableCurve(*controller)) {
             Trace::write(WARNING, traceModule, "%s not written: the controller \"%.40s\" %s, which the file cannot keep",
-                         path, controller->name.c_str(), problem);
+                         platform::filePath(path).c_str(), controller->name.c_str(), problem);
             return false;
         }
     }
@@ -280,10 +289,10 @@ bool Sync_ControllerList::saveFile(const char* path) const
             }
         }
     }
-    std::string reason;
-    if (!platform::replaceFile(path, bytes.data(), bytes.size(), &reason)) {
-        Trace::write(WARNING, traceModule, "%s cannot be written (%s); the file on disk is unchanged", path,
-                     reason.c_str());
+    std::string error;
+    if (!platform::replaceFile(path, bytes.data(), bytes.size(), &error)) {
+        Trace::write(WARNING, traceModule, "%s cannot be written (%s); the file on disk is unchanged",
+                     platform::filePath(path).c_str(), error.c_str());
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileRead.h"
 #include "sync/Sync_Controller.h"
 
 namespace tavoFramework {
@@ -29,11 +30,14 @@ public:
 
     // Reads a sync file (a name in the system's style, e.g. "data\demosynch.dat"). Every stored
     // controller is found or created by name and its keys and segments replaced in place; controllers
-    // the file does not name keep theirs. All or nothing: a missing file returns false silently; a
-    // damaged one (cut short, a name length of 0 or above 512, a name without NUL, a key count beyond
-    // the file, a key time that is not finite) changes nothing, writes one WARNING naming the file and
-    // the fault, and returns false. An empty file loads nothing and returns true.
-    bool loadFile(const char* path);
+    // the file does not name keep theirs. All or nothing, and the result says which: Loaded; Missing,
+    // silently, for no file of that name; Refused, with one WARNING naming the file (as the system
+    // names it) and the reason, which the result keeps, for anything else: not a regular file (a
+    // folder, a FIFO, a device: refused without waiting on it or reading from it), unreadable, larger
+    // than 32 MB, or damaged (cut short, a name length of 0 or above 512, a name without NUL, a key
+    // count beyond the file, a key time that is not finite). Only Loaded changes the list. An empty
+    // file loads nothing and is Loaded.
+    platform::LoadResult loadFile(const char* path);
 
     // Writes every controller, in list order, replacing the file at once (through a temporary file
     // in the same folder), so a failed or interrupted save leaves the old file whole and no temporary

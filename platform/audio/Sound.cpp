@@ -356,10 +356,11 @@ void enableSpectrum(bool on)
 Stream* openStream(const char* name, unsigned)
 {
     auto stream = std::make_unique<Stream>();
-    std::string problem;
+    const std::string path = platform::filePath(name);  // also how the messages name it
+    std::string error;
     std::int64_t frames = 0, stated = 0;
     bool decodesAsItPlays = false;
-    stream->file = Mp3File::open(platform::filePath(name), problem);
+    stream->file = Mp3File::open(path, error);
     if (stream->file) {
         // One decode of the whole file tells the playable length, where the last sound ends, and
         // whether the file can be decoded as it plays.
@@ -372,7 +373,7 @@ Stream* openStream(const char* name, unsigned)
             values += 2 * count;
         });
         frames = survey.frames;
-        problem = survey.problem;
+        error = survey.error;
         stated = survey.reader->statedLength();
         decodesAsItPlays = survey.decodesAsItPlays;
         if (decodesAsItPlays) {
@@ -380,23 +381,23 @@ Stream* openStream(const char* name, unsigned)
             stream->reader = std::make_unique<Mp3Reader>(*stream->file);
         } else if (frames > MAX_HELD_FRAMES) {
             frames = 0;
-            problem = "it cannot be played as it is read (" + (problem.empty() ? "its index misleads" : problem) + "), and it is " +
+            error = "it cannot be played as it is read (" + (error.empty() ? "its index misleads" : error) + "), and it is " +
                       tooLongToHold(MAX_HELD_FRAMES);
         }
         const std::int64_t loudFrames = (lastLoud + 1) / 2;
         stream->lastSoundMs = static_cast<int>((loudFrames * 1000 + SAMPLE_RATE - 1) / SAMPLE_RATE);
     }
     if (frames == 0) {
-        Trace::write(WARNING, "sound", "Cannot open the music \"%s\": %s", name, problem.c_str());
+        Trace::write(WARNING, "sound", "Cannot open the music \"%s\": %s", path.c_str(), error.c_str());
         return nullptr;
     }
     // A file cut short: its information frame states more than one MP3 frame more than it holds.
-    if (stated > frames + FRAMES_PER_MP3_FRAME || !problem.empty()) {
+    if (stated > frames + FRAMES_PER_MP3_FRAME || !error.empty()) {
         char of[32] = "";
         if (stated > frames + FRAMES_PER_MP3_FRAME)
             std::snprintf(of, sizeof of, " of %.1f s", static_cast<double>(stated) / SAMPLE_RATE);
-        const std::string why = problem.empty() ? "as the file holds less than it states" : "where it is damaged: " + problem;
-        Trace::write(WARNING, "sound", "The music \"%s\" ends early at %.2f s%s, %s", name, static_cast<double>(frames) / SAMPLE_RATE,
+        const std::string why = error.empty() ? "as the file holds less than it states" : "where it is damaged: " + error;
+        Trace::write(WARNING, "sound", "The music \"%s\" ends early at %.2f s%s, %s", path.c_str(), static_cast<double>(frames) / SAMPLE_RATE,
                      of, why.c_str());
     }
     if (!decodesAsItPlays) {
@@ -435,7 +436,7 @@ std::vector<std::uint32_t> envelope(const Stream* stream, unsigned unitsPerSecon
         ++unit;
         peak = 0;
     };
-    std::string problem;
+    std::string error;
     decodeMp3Frames(
         *stream->file,
         [&](const std::int16_t* piece, std::int64_t count) {
@@ -448,7 +449,7 @@ std::vector<std::uint32_t> envelope(const Stream* stream, unsigned unitsPerSecon
                         peak = value;
             }
         },
-        problem);
+        error);
     if (frame > 0)
         endUnit();  // the unit the sound ends in
     return frames;

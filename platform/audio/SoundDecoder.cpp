@@ -6,15 +6,16 @@
 #include "platform/audio/SoundDecoder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>     // open, posix_fadvise
-#include <mpg123.h>    // MP3 decoding
-#include <sys/stat.h>  // fstat
-#include <unistd.h>    // pread, close
+#include <fcntl.h>   // posix_fadvise
+#include <mpg123.h>  // MP3 decoding
+#include <unistd.h>  // pread, close
+
+#include "platform/FileRead.h"
 
 namespace tavoFramework {
 namespace sound {
@@ -73,26 +74,16 @@ InfoFrame infoFrameOf(const Mp3File& file)
 
 }  // namespace
 
-std::unique_ptr<Mp3File> Mp3File::open(const std::string& path, std::string& problem)
+std::unique_ptr<Mp3File> Mp3File::open(const std::string& path, std::string& error)
 {
-    // Not blocking on open: a FIFO without a writer would wait for one.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        problem = std::strerror(errno);
+    int descriptor = -1;
+    std::size_t size = 0;
+    if (platform::openRegularFile(path.c_str(), static_cast<std::size_t>(MAX_MP3_FILE_BYTES), descriptor, size, error) !=
+        platform::ReadStatus::Read) {
+        error = "it " + error;
         return nullptr;
     }
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0)
-        problem = std::strerror(errno);
-    else if (!S_ISREG(status.st_mode))
-        problem = "not a regular file";
-    else if (status.st_size > MAX_MP3_FILE_BYTES)
-        problem = "larger than 1 GiB (12 hours at 192 kbit/s)";
-    if (!problem.empty()) {
-        ::close(descriptor);
-        return nullptr;
-    }
-    return std::unique_ptr<Mp3File>(new Mp3File(descriptor, static_cast<std::int64_t>(status.st_size)));
+    return std::unique_ptr<Mp3File>(new Mp3File(descriptor, static_cast<std::int64_t>(size)));
 }
 
 Mp3File::~Mp3File()
@@ -150,7 +141,7 @@ Mp3Reader::Mp3Reader(const Mp3File& file, bool seeks) : source(new Source{file})
     mpg123_init();  // needed by older libraries, harmless on newer ones
     handle = mpg123_new(nullptr, nullptr);
     if (!handle) {
-        why = "the decoder could not be created";
+        lastError = "the decoder could not be created";
         return;
     }
     // Gapless decoding drops the encoder's delay and padding, so sample positions are exact.
@@ -173,7 +164,7 @@ Mp3Reader::Mp3Reader(const Mp3File& file, bool seeks) : source(new Source{file})
     if (mpg123_format(handle, SAMPLE_RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
         mpg123_replace_reader_handle(handle, Source::read, Source::seek, nullptr) != MPG123_OK ||
         mpg123_open_handle(handle, source.get()) != MPG123_OK) {
-        why = mpg123_strerror(handle);
+        lastError = mpg123_strerror(handle);
         return;
     }
     if (believed) {  // before the scan, the length is the info frame's
@@ -187,7 +178,7 @@ Mp3Reader::Mp3Reader(const Mp3File& file, bool seeks) : source(new Source{file})
             stated = info.frames * mpg123_spf(handle) * SAMPLE_RATE / header.rate;
     }
     if (seeks && mpg123_scan(handle) != MPG123_OK) {
-        why = mpg123_strerror(handle);
+        lastError = mpg123_strerror(handle);
         return;
     }
     frames = std::max<std::int64_t>(static_cast<std::int64_t>(mpg123_length(handle)), 0);
@@ -245,7 +236,7 @@ std::int64_t Mp3Reader::read(std::int64_t first, std::int16_t* out, std::int64_t
 {
     if (!opened || count <= 0)
         return 0;
-    why.clear();
+    lastError.clear();
     if (first != next && !moveTo(first))
         return 0;
     std::int64_t written = 0;
@@ -263,13 +254,13 @@ std::int64_t Mp3Reader::read(std::int64_t first, std::int16_t* out, std::int64_t
             int channels = 0, encoding = 0;
             mpg123_getformat(handle, &rate, &channels, &encoding);
             if (rate != SAMPLE_RATE || channels != 2 || encoding != MPG123_ENC_SIGNED_16) {
-                why = "no decodable format";
+                lastError = "no decodable format";
                 break;
             }
             continue;
         }
         if (result != MPG123_OK) {
-            why = mpg123_strerror(handle);
+            lastError = mpg123_strerror(handle);
             break;
         }
     }
@@ -283,13 +274,13 @@ std::string tooLongToHold(std::int64_t limit)
 }
 
 std::int64_t decodeMp3Frames(const Mp3File& file,
-                             const std::function<void(const std::int16_t*, std::int64_t)>& take, std::string& problem,
+                             const std::function<void(const std::int16_t*, std::int64_t)>& take, std::string& error,
                              std::int64_t maxFrames)
 {
-    problem.clear();
+    error.clear();
     Mp3Reader reader(file, false);  // from the start on: no index needed
-    if (!reader.problem().empty()) {
-        problem = reader.problem();
+    if (!reader.error().empty()) {
+        error = reader.error();
         return 0;
     }
     constexpr std::int64_t pieceFrames = 16 * 1024;
@@ -298,7 +289,7 @@ std::int64_t decodeMp3Frames(const Mp3File& file,
     for (;;) {
         const std::int64_t count = reader.read(decoded, piece.data(), pieceFrames);
         if (decoded + count > maxFrames) {
-            problem = maxFrames == MAX_PLAYED_FRAMES ? TOO_LONG_TO_PLAY : tooLongToHold(maxFrames);
+            error = maxFrames == MAX_PLAYED_FRAMES ? TOO_LONG_TO_PLAY : tooLongToHold(maxFrames);
             return 0;
         }
         if (count > 0)
@@ -307,9 +298,9 @@ std::int64_t decodeMp3Frames(const Mp3File& file,
         if (count < pieceFrames)
             break;
     }
-    problem = reader.problem();
-    if (decoded == 0 && problem.empty())
-        problem = "no MP3 audio in it";
+    error = reader.error();
+    if (decoded == 0 && error.empty())
+        error = "no MP3 audio in it";
     return decoded;
 }
 
@@ -350,9 +341,9 @@ Mp3Survey surveyMp3(const Mp3File& file,
             seen += count;
             take(piece, count);
         },
-        survey.problem);
+        survey.error);
 
-    if (!survey.problem.empty() || !reader.problem().empty() || survey.frames == 0 || length != survey.frames)
+    if (!survey.error.empty() || !reader.error().empty() || survey.frames == 0 || length != survey.frames)
         return survey;
     // Read back in an order that seeks both ways. A mono file's sound after a seek may differ from
     // the decode by one step in a few samples; anything more means the index cannot be trusted.
@@ -371,7 +362,7 @@ Mp3Survey surveyMp3(const Mp3File& file,
 DecodedAudio decodeMp3(const std::string& path)
 {
     DecodedAudio audio;
-    const std::unique_ptr<Mp3File> file = Mp3File::open(path, audio.problem);
+    const std::unique_ptr<Mp3File> file = Mp3File::open(path, audio.error);
     if (!file)
         return audio;
     // The headers' estimate of the length, so that the frames are mostly held without growing
@@ -383,7 +374,7 @@ DecodedAudio decodeMp3(const std::string& path)
     }
     const std::int64_t frames = decodeMp3Frames(
         *file, [&](const std::int16_t* piece, std::int64_t count) { audio.samples.insert(audio.samples.end(), piece, piece + 2 * count); },
-        audio.problem, MAX_DECODED_FRAMES);
+        audio.error, MAX_DECODED_FRAMES);
     if (frames == 0) {
         audio.samples.clear();
         audio.samples.shrink_to_fit();

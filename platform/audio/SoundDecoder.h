@@ -35,9 +35,9 @@ constexpr std::int64_t MAX_PLAYED_FRAMES = 2147483647LL * SAMPLE_RATE / 1000;
 class Mp3File {
 public:
     // Opens the file at `path` (a path that opens here) without waiting on it. None, with
-    // `problem` saying why, when it cannot be opened, is not a regular file (a FIFO, a device, a
-    // folder) or is larger than MAX_MP3_FILE_BYTES.
-    static std::unique_ptr<Mp3File> open(const std::string& path, std::string& problem);
+    // `error` saying why ("it is not a regular file (a FIFO)"), when it cannot be opened, is not a
+    // regular file (a FIFO, a device, a folder) or is larger than MAX_MP3_FILE_BYTES.
+    static std::unique_ptr<Mp3File> open(const std::string& path, std::string& error);
     ~Mp3File();
     Mp3File(const Mp3File&) = delete;
     Mp3File& operator=(const Mp3File&) = delete;
@@ -77,7 +77,7 @@ public:
 
     // Why the file cannot be opened, or why the last read that met a fault ended early; empty
     // while all is well. A later read (from anywhere) tries again.
-    const std::string& problem() const { return why; }
+    const std::string& error() const { return lastError; }
 
     // Frames in the file as its headers count them; 0 when it could not be opened.
     std::int64_t length() const { return frames; }
@@ -95,7 +95,7 @@ public:
     std::int64_t fileOffset() const;
 
     // Writes the frames from `first` on (at most `count`) to `out` and returns how many were
-    // written: fewer at the end of the sound, or where the file is damaged (problem() says why).
+    // written: fewer at the end of the sound, or where the file is damaged (error() says why).
     std::int64_t read(std::int64_t first, std::int16_t* out, std::int64_t count);
 
 private:
@@ -108,24 +108,24 @@ private:
     std::int64_t stated = 0;
     bool opened = false;
     std::int64_t next = 0;  // frame the decoder hands out next (-1: unknown)
-    std::string why;
+    std::string lastError;
 };
 
 // Why a sound longer than `limit` frames (a whole number of minutes) is refused, giving the limit.
 std::string tooLongToHold(std::int64_t limit);
 
 // Decodes every frame of `file` from the start, handing them to `take` in pieces of interleaved
-// frames as they come; returns the number of frames decoded. `problem` tells why nothing was
+// frames as they come; returns the number of frames decoded. `error` tells why nothing was
 // decoded (then the result is 0, though `take` may have had pieces), or why the sound ends early;
 // it is empty when all went well. Longer than `maxFrames` counts as nothing decoded.
 std::int64_t decodeMp3Frames(const Mp3File& file,
                              const std::function<void(const std::int16_t* frames, std::int64_t count)>& take,
-                             std::string& problem, std::int64_t maxFrames = MAX_PLAYED_FRAMES);
+                             std::string& error, std::int64_t maxFrames = MAX_PLAYED_FRAMES);
 
 // What one decode of a whole MP3 file found, for playing it.
 struct Mp3Survey {
     std::int64_t frames = 0;  // frames decoded (0: nothing playable)
-    std::string problem;      // as decodeMp3Frames says
+    std::string error;        // as decodeMp3Frames says
     // The file can be played by decoding it as it plays: the decode went well, gave exactly the
     // frames its headers count, and reads from frames spread over it (after seeks backwards and
     // forwards) hand out what the decode had there. Otherwise (a damaged or oddly made file, whose
@@ -143,7 +143,7 @@ Mp3Survey surveyMp3(const Mp3File& file,
 
 struct DecodedAudio {
     std::vector<std::int16_t> samples;  // interleaved left/right frames; empty when nothing decoded
-    std::string problem;  // why nothing was decoded, or why the sound ends early; empty when all went well
+    std::string error;  // why nothing was decoded, or why the sound ends early; empty when all went well
 };
 
 // Decodes the MP3 file at `path` (a path that opens here) whole; a sound longer than

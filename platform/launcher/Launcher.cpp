@@ -14,6 +14,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
+#include "platform/FileRead.h"
 #include "platform/LauncherState.h"
 #include "platform/MessageQueue.h"
 #include "platform/OpenGL.h"
@@ -143,12 +144,16 @@ std::string memoryFile(const char* memory)
 void recallChoice(const char* memory)
 {
     const std::string file = memoryFile(memory);
-    std::ifstream in(file);
-    if (file.empty() || !in)
+    if (file.empty())
         return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    state.recall(text.str());
+    constexpr std::size_t maxMemoryBytes = 64 * 1024;  // the memory is a few short lines
+    std::vector<unsigned char> text;
+    std::string error;
+    const platform::ReadStatus read = platform::readWholeFile(file.c_str(), maxMemoryBytes, text, error);
+    if (read == platform::ReadStatus::Read)
+        state.recall(std::string(text.begin(), text.end()));
+    else if (read != platform::ReadStatus::Missing)
+        platform::debugPrintf("launcher: the last choice is not recalled: %s %s\n", file.c_str(), error.c_str());
 }
 
 void rememberChoice(const LauncherResult& launched, const char* memory)

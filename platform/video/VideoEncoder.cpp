@@ -88,7 +88,7 @@ struct VideoEncoder::Work {
     int buffersOut = 0;  // buffers taken and not yet submitted
     bool ending = false;
     bool broken = false;
-    std::string problem;
+    std::string error;
     std::int64_t written = 0;  // pictures encoded
 };
 
@@ -254,7 +254,7 @@ void VideoEncoder::Work::fail(const std::string& why)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!broken)
-        problem = why;
+        error = why;
     broken = true;
 }
 
@@ -466,7 +466,7 @@ bool VideoEncoder::finish(std::string& error)
             std::remove(w.temporary.c_str());
     }
     if (w.broken) {
-        error = w.problem;
+        error = w.error;
         w.release();
         return false;
     }

@@ -135,11 +135,12 @@ TEST_F(EditorSnapshots, UnwritableSnapshotIsStackedAndSaysSo)
     addKeyAt(0.15f);
     ASSERT_EQ(editor->snapshots.size(), 1u);
     const std::string name = editor->snapshots[0];
+    const std::string shownName = platform::filePath(name.c_str());  // messages name files as the system does
     int warnings = 0;
     for (const std::string& message : trace.messages())
-        if (message.rfind("WARNING", 0) == 0 && message.find(name) != std::string::npos)
+        if (message.rfind("WARNING", 0) == 0 && message.find(shownName) != std::string::npos)
             ++warnings;
-    EXPECT_EQ(warnings, 1) << "one WARNING names " << name;
+    EXPECT_EQ(warnings, 1) << "one WARNING names " << shownName;
     const EditResult undone = editor->undo();
     EXPECT_EQ(undone.outcome, EditResult::NOT_READ);
     EXPECT_EQ(undone.file, name);

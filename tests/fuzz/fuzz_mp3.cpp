@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tavoFuzz::check(audio.samples.size() % 2 == 0, "decoded samples are not whole stereo frames");
     tavoFuzz::check(audio.samples.size() <= static_cast<std::size_t>(sound::MAX_DECODED_FRAMES) * 2,
                     "decoded more than the longest whole decode");
-    tavoFuzz::check(!audio.samples.empty() || !audio.problem.empty(), "nothing decoded and no reason given");
+    tavoFuzz::check(!audio.samples.empty() || !audio.error.empty(), "nothing decoded and no reason given");
 
     const std::int64_t frames = static_cast<std::int64_t>(audio.samples.size() / 2);
-    std::string problem;
-    const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(path, problem);
+    std::string error;
+    const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(path, error);
     tavoFuzz::check(file != nullptr, "the written input cannot be opened");
     const sound::Mp3Survey survey = sound::surveyMp3(*file, [](const std::int16_t*, std::int64_t) {});
     tavoFuzz::check(survey.frames == frames, "the survey's decode and the whole decode differ in length");

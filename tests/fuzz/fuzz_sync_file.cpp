@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!list.saveFile(saved.c_str()))
         return 0;  // a name too long to store back is refused with a warning, as documented
     Sync_ControllerList reloaded;
-    tavoFuzz::check(reloaded.loadFile(saved.c_str()), "a saved file does not load");
+    tavoFuzz::check(static_cast<bool>(reloaded.loadFile(saved.c_str())), "a saved file does not load");
     expectSameControllers(list, reloaded);
 
     // Evaluated in step at the same times, the loaded and the reloaded list agree bit for bit.

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tavoFuzz::writeInput(path, data, textSize);
 
     Layer_Prompter prompter;
-    tavoFuzz::check(prompter.readTimeCodes(path.c_str()), "an existing time-code file was not opened");
+    tavoFuzz::check(static_cast<bool>(prompter.readTimeCodes(path.c_str())), "an existing time-code file was not read");
     for (const Layer_Prompter::Entry& entry : prompter.entries) {
         tavoFuzz::check(std::memchr(entry.text, 0, sizeof entry.text) != nullptr, "an entry's text has no NUL");
         tavoFuzz::check(entry.text[0] == '.', "an entry's text does not begin with a full stop");

@@ -185,7 +185,7 @@ TEST_F(DamagedPngTest, EachDamagedFileIsRefusedWithOneWarningNamingItAndTheFault
         unsigned char* pixels = nullptr;
         int width = -7, height = -7, bytesPerPixel = -7;
         const auto start = std::chrono::steady_clock::now();
-        const bool loaded = loadImageFile(path.c_str(), pixels, width, height, bytesPerPixel);
+        const platform::LoadResult loaded = loadImageFile(path.c_str(), pixels, width, height, bytesPerPixel);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(seconds, 5.0);  // a generous bound: the fault this guards against never returned
 
@@ -197,7 +197,8 @@ TEST_F(DamagedPngTest, EachDamagedFileIsRefusedWithOneWarningNamingItAndTheFault
             delete[] pixels;
             continue;
         }
-        EXPECT_FALSE(loaded);
+        EXPECT_EQ(loaded.outcome, platform::LoadResult::Refused);
+        EXPECT_NE(loaded.error.find(c.fault), std::string::npos) << loaded.error;
         EXPECT_EQ(pixels, nullptr);
         EXPECT_EQ(width, -7);
         EXPECT_EQ(height, -7);
@@ -250,16 +251,17 @@ TEST_F(DamagedPngTest, AFileThatCannotBeOpenedIsNamedUnlessItIsMissing)
     TraceCapture trace;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0, bytesPerPixel = 0;
-    EXPECT_FALSE(loadImageFile((folder + "/missing.png").c_str(), pixels, width, height, bytesPerPixel));
+    EXPECT_EQ(loadImageFile((folder + "/missing.png").c_str(), pixels, width, height, bytesPerPixel).outcome,
+              platform::LoadResult::Missing);
     EXPECT_TRUE(trace.messages().empty());
 
     // A folder where a picture should be cannot be read as one.
     std::filesystem::create_directory(folder + "/folder.png");
-    EXPECT_FALSE(loadImageFile((folder + "/folder.png").c_str(), pixels, width, height, bytesPerPixel));
+    EXPECT_EQ(loadImageFile((folder + "/folder.png").c_str(), pixels, width, height, bytesPerPixel).outcome,
+              platform::LoadResult::Refused);
     const std::vector<std::string> messages = trace.messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("WARNING (textureManager): " + folder + "/folder.png is not loaded: it cannot be", 0), 0u)
-        << messages[0];
+    EXPECT_EQ(messages[0], "WARNING (textureManager): " + folder + "/folder.png is not loaded: it is not a regular file (a folder)");
 }
 
 }  // namespace

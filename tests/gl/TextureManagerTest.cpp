@@ -127,7 +127,7 @@ TEST_F(TextureManagerTest, OtherPixelLayoutsMakeATextureWithoutImageAndAWarning)
 
         const std::vector<std::string> messages = trace.messages();
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].rfind("WARNING (textureManager): " + name, 0), 0u) << messages[0];
+        EXPECT_EQ(messages[0].rfind("WARNING (textureManager): " + path(c.file) + " has ", 0), 0u) << messages[0];
         EXPECT_NE(messages[0].find(std::to_string(c.bytesPerPixel) + " bytes per pixel"), std::string::npos) << messages[0];
     }
 }
@@ -196,12 +196,13 @@ TEST_F(TextureManagerTest, ARequiredPictureThatIsMissingIsNamedInOneWarningOfThe
 
     const std::string missing = systemName("missing.png");
     EXPECT_EQ(manager.getRequiredTexture(missing.c_str(), GL_REPEAT, GL_REPEAT, "stagelight"), nullptr);
-    EXPECT_EQ(trace.messages(), std::vector<std::string>{"WARNING (stagelight): unable to load file: " + missing});
+    // The message names the file as the system does.
+    EXPECT_EQ(trace.messages(), std::vector<std::string>{"WARNING (stagelight): unable to load file: " + path("missing.png")});
 
     // Asked for again, by another user: tried again, and named again in that user's module.
     EXPECT_EQ(manager.getRequiredTexture(missing.c_str(), GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, "promptalong"), nullptr);
     EXPECT_EQ(trace.messages().size(), 2u);
-    EXPECT_EQ(trace.messages().back(), "WARNING (promptalong): unable to load file: " + missing);
+    EXPECT_EQ(trace.messages().back(), "WARNING (promptalong): unable to load file: " + path("missing.png"));
 
     // A picture that is there is the manager's one texture for its name, without a word.
     const std::string there = systemName("there.png");
@@ -226,7 +227,7 @@ TEST_F(TextureManagerTest, ARequiredPictureThatIsThereButDamagedIsNamedOnceByThe
     EXPECT_EQ(manager.getRequiredTexture(damaged.c_str(), GL_REPEAT, GL_REPEAT, "stagelight", "drawn without it"),
               nullptr);
     ASSERT_EQ(trace.messages().size(), 1u);
-    EXPECT_EQ(trace.messages()[0].rfind("WARNING (textureManager): " + damaged + " is not loaded: ", 0), 0u)
+    EXPECT_EQ(trace.messages()[0].rfind("WARNING (textureManager): " + path("damaged.png") + " is not loaded: ", 0), 0u)
         << trace.messages()[0];
 }
 

@@ -131,7 +131,7 @@ TEST_F(Layer_PPFrame, EveryControllerAtZeroShowsTheCaptureAndAMissingDistortionP
     const std::vector<std::string> warnings =
         linesStartingWith(testing::internal::GetCapturedStderr(), "WARNING (postprocessor): ");
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("data\\textures\\distortion.png"), std::string::npos);
+    EXPECT_NE(warnings[0].find("data/textures/distortion.png"), std::string::npos);
 
     const std::vector<std::uint8_t> expected = direct(pattern);
     for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {

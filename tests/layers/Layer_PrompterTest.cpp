@@ -112,13 +112,43 @@ TEST(Layer_PrompterTimeCodes, ABufferParsesAsTheFileWouldWithoutGL)
     EXPECT_EQ(trace.messages()[0].rfind("WARNING (promptalong): buffer line 2 skipped", 0), 0u);
 }
 
+// The text is read as `size` bytes, not up to a NUL: a number at its very end ends there, though
+// more digits follow in memory.
+TEST(Layer_PrompterTimeCodes, ANumberAtTheEndOfTheTextEndsThere)
+{
+    const char text[] = "0 0 1 25";
+    std::vector<Layer_Prompter::Entry> entries;
+    TraceCapture trace;
+    Layer_Prompter::parseTimeCodes(text, sizeof text - 2, "buffer", entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_FLOAT_EQ(entries[0].time, 1.0f + 2.0f / 30.0f);
+    EXPECT_TRUE(trace.messages().empty());
+}
+
 TEST(Layer_PrompterTimeCodes, MissingFileReadsNothing)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.valid());
     Layer_Prompter prompter;
-    EXPECT_FALSE(prompter.readTimeCodes("karaoke//none.txt"));
+    EXPECT_EQ(prompter.readTimeCodes("karaoke//none.txt").outcome, platform::LoadResult::Missing);
     EXPECT_TRUE(prompter.entries.empty());
+}
+
+// A file of garbage is not a flood: the first 20 skipped lines are named, one line counts the rest.
+TEST(Layer_PrompterTimeCodes, SkippedLinesPastTwentyAreCountedInOneWarning)
+{
+    std::string text;
+    for (int line = 1; line <= 25; ++line)
+        text += line == 13 ? "0 0 1 0 kept\n" : "garbage\n";
+    std::vector<Layer_Prompter::Entry> entries;
+    TraceCapture trace;
+    Layer_Prompter::parseTimeCodes(text.data(), text.size(), "karaoke//codes.txt", entries);
+    EXPECT_EQ(entries.size(), 1u);
+    const std::vector<std::string> messages = trace.messages();
+    ASSERT_EQ(messages.size(), 21u);
+    EXPECT_EQ(messages[0].rfind("WARNING (promptalong): karaoke/codes.txt line 1 skipped", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[19].rfind("WARNING (promptalong): karaoke/codes.txt line 21 skipped", 0), 0u) << messages[19];
+    EXPECT_EQ(messages[20], "WARNING (promptalong): karaoke/codes.txt: 4 more lines skipped, not named one by one");
 }
 
 // An 8 x 64 picture: its rows 20 and 59 are walked. Row 20 holds runs at x 1-2 and 5 and one
@@ -397,7 +427,7 @@ TEST_F(Layer_PrompterPicture, ADotsPictureThatLeavesSyllablesWithoutADotIsNamed)
             continue;
         }
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0].rfind("WARNING (promptalong): karaoke//dots.png " + std::string(c.warning) +
+        EXPECT_EQ(warnings[0].rfind("WARNING (promptalong): karaoke/dots.png " + std::string(c.warning) +
                                         ": expected one dot per syllable",
                                     0),
                   0u)
@@ -413,9 +443,9 @@ TEST_F(Layer_PrompterPicture, WithoutTimeCodesOrDotsLoadsAndDrawsNothing)
         std::vector<std::string> named;
     } cases[] = {
         {"no files", false, false, false,
-         {"karaoke//mytirrel_timecode.txt", "karaoke//dots.png", "karaoke//lyrics.png", "karaoke//derspringendepunkt.png"}},
-        {"empty time-code file", true, true, true, {"karaoke//mytirrel_timecode.txt"}},
-        {"no pictures", true, false, false, {"karaoke//dots.png", "karaoke//lyrics.png", "karaoke//derspringendepunkt.png"}},
+         {"karaoke/mytirrel_timecode.txt", "karaoke/dots.png", "karaoke/lyrics.png", "karaoke/derspringendepunkt.png"}},
+        {"empty time-code file", true, true, true, {"karaoke/mytirrel_timecode.txt"}},
+        {"no pictures", true, false, false, {"karaoke/dots.png", "karaoke/lyrics.png", "karaoke/derspringendepunkt.png"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>  // mkfifo
+
 #include "platform/MessageQueue.h"
 #include "platform/fonts/FontFace.h"
 #include "platform/launcher/Launcher.h"
@@ -240,6 +242,36 @@ TEST(Launcher, EnterLaunchesAndTheChoiceIsRemembered)
         while (platform::peekMessage(message))
             EXPECT_NE(message.message, WM_QUIT) << "the launcher consumed its quit message";
     }
+
+    if (previous)
+        setenv("XDG_CONFIG_HOME", previousValue.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(folder);
+}
+
+// A memory that is not a file (a FIFO nobody writes to would hold the start for good) is not
+// waited on: the defaults, and one line that names it.
+TEST(Launcher, AMemoryThatIsNotAFileGivesTheDefaultsAtOnce)
+{
+    char folderTemplate[] = "/tmp/tavo-launcher-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::filesystem::path folder = folderTemplate;
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string previousValue = previous ? previous : "";
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    const std::filesystem::path memory = folder / "tavoFramework" / "launcher.conf";
+    std::filesystem::create_directories(memory.parent_path());
+    ASSERT_EQ(mkfifo(memory.c_str(), 0600), 0);
+
+    testing::internal::CaptureStderr();
+    const LauncherResult result = Launcher::remembered(false, "launcher.conf");
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.width, 1680);
+    EXPECT_EQ(result.height, 1050);
+    EXPECT_FALSE(result.fullscreen);
+    EXPECT_EQ(output, "launcher: the last choice is not recalled: " + memory.string() + " is not a regular file (a FIFO)\n");
 
     if (previous)
         setenv("XDG_CONFIG_HOME", previousValue.c_str(), 1);

@@ -5,10 +5,12 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>  // mkdir
 #include <unistd.h>    // access
 
+#include "platform/FileRead.h"
 #include "platform/Files.h"
 #include "platform/Time.h"
 
@@ -50,23 +52,18 @@ TEST_F(InTemporaryFolder, WorkingDirectoryFollowsSystemStyleNames)
 TEST_F(InTemporaryFolder, FilesOpenAndDeleteBySystemStyleNames)
 {
     ASSERT_EQ(mkdir("editor", 0755), 0);
-    std::FILE* file = platform::openFile("editor\\snapshot.dat", "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("keys", file);
-    std::fclose(file);
+    ASSERT_TRUE(platform::replaceFile("editor\\snapshot.dat", "keys", 4));
     EXPECT_EQ(access("editor/snapshot.dat", F_OK), 0);
 
-    file = platform::openFile("editor//snapshot.dat", "rb");
-    ASSERT_NE(file, nullptr);
-    char text[8] = {};
-    EXPECT_EQ(std::fread(text, 1, sizeof text, file), 4u);
-    EXPECT_STREQ(text, "keys");
-    std::fclose(file);
+    std::vector<unsigned char> bytes;
+    std::string error;
+    EXPECT_EQ(platform::readWholeFile("editor//snapshot.dat", 16, bytes, error), platform::ReadStatus::Read) << error;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "keys");
 
     EXPECT_TRUE(platform::deleteFile("editor\\snapshot.dat"));
     EXPECT_NE(access("editor/snapshot.dat", F_OK), 0);
     EXPECT_FALSE(platform::deleteFile("editor\\snapshot.dat")) << "nothing left to delete";
-    EXPECT_EQ(platform::openFile("editor\\snapshot.dat", "rb"), nullptr);
+    EXPECT_EQ(platform::readWholeFile("editor\\snapshot.dat", 16, bytes, error), platform::ReadStatus::Missing);
 }
 
 TEST(SystemTime, UtcAgreesWithTheSystemClock)

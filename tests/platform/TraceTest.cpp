@@ -76,9 +76,10 @@ protected:
     std::FILE* traceFile = nullptr;
 };
 
-std::vector<Write> debuggerPieces(const char* level, const char* module, const char* text)
+// A line reaches the debugger output in one write, so that other threads' lines cannot tear it.
+std::vector<Write> debuggerLine(const char* level, const char* module, const char* text)
 {
-    return {{'d', level}, {'d', " ("}, {'d', module}, {'d', "): "}, {'d', text}, {'d', "\n"}};
+    return {{'d', std::string(level) + " (" + module + "): " + text + "\n"}};
 }
 
 TEST_F(TraceTest, LevelsModesAndQuitTest)
@@ -118,7 +119,7 @@ TEST_F(TraceTest, LevelsModesAndQuitTest)
 
         std::vector<Write> expected;
         if (c.toDebugger)
-            expected = debuggerPieces(Trace::levelName(c.level), "mod", "value 42 of x");
+            expected = debuggerLine(Trace::levelName(c.level), "mod", "value 42 of x");
         if (c.toFile)
             expected.push_back({'f', std::string(Trace::levelName(c.level)) + " (mod): value 42 of x\n"});
         EXPECT_EQ(writes, expected);

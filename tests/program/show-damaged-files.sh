@@ -6,7 +6,11 @@
 #    the loading screen for good): each is named in a WARNING, the show loads past them, plays
 #    and ends on Escape;
 # 2. without the loading picture and without the sync file, each is named in a WARNING, and the
-#    show plays and ends on Escape all the same.
+#    show plays and ends on Escape all the same;
+# 3. with the sync file a FIFO nobody writes to (it used to hold the show before its window, deaf
+#    to signals) and the time codes a link to /dev/zero (read without end), each is refused in one
+#    WARNING, and the show plays and ends on Escape.
+# Files are named as the system names them, with '/' between folders.
 source "$(dirname "$0")/show-common.bash"
 
 repository=$(pwd)
@@ -53,16 +57,27 @@ prepare_show_folder
 damage_picture "$repository/resources/data/textures/loading.png" resources/data/textures/loading.png
 damage_picture "$repository/resources/flare1.png" resources/flare1.png
 play_and_escape
-expect_one_warning 'data\textures\loading.png is not loaded' 'chunk tEXt at byte 33 claims 1048576 data bytes'
+expect_one_warning 'data/textures/loading.png is not loaded' 'chunk tEXt at byte 33 claims 1048576 data bytes'
 expect_one_warning 'flare1.png is not loaded' 'chunk tEXt at byte 33 claims 1048576 data bytes'
-expect_named_once 'data\textures\loading.png'
+expect_named_once 'data/textures/loading.png'
 expect_named_once 'flare1.png'
 cd "$repository"
 
 prepare_show_folder
 rm -f resources/data/textures/loading.png resources/data/demosynch.dat
 play_and_escape
-expect_one_warning 'unable to load file: data\textures\loading.png' 'the loading frames stay black'
-expect_one_warning 'unable to load file: data\demosynch.dat' 'every controller starts at 0'
+expect_one_warning 'unable to load file: data/textures/loading.png' 'the loading frames stay black'
+expect_one_warning 'unable to load file: data/demosynch.dat' 'every controller starts at 0'
+cd "$repository"
+
+prepare_show_folder
+rm -f resources/data/demosynch.dat resources/karaoke/mytirrel_timecode.txt
+mkfifo resources/data/demosynch.dat
+ln -s /dev/zero resources/karaoke/mytirrel_timecode.txt
+play_and_escape
+expect_one_warning 'data/demosynch.dat' 'is not a regular file (a FIFO)'
+expect_named_once 'data/demosynch.dat'
+expect_one_warning 'karaoke/mytirrel_timecode.txt' 'is not a regular file (a character device)'
+expect_named_once 'karaoke/mytirrel_timecode.txt'
 cd "$repository"
 echo "PASS"

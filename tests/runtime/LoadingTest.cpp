@@ -198,7 +198,7 @@ TEST_F(Loading, WithoutThePictureFramesAreBlackAndLoadingGoesOnAndThePictureIsNa
     EXPECT_EQ(frontPixel, (std::array<std::uint8_t, 4>{0, 0, 0, 0})) << "the loading frame is black";
     EXPECT_EQ(demo.state(), DEMO_LOADED);
     EXPECT_EQ(trace.messages(),
-              (std::vector<std::string>{"WARNING (loading): unable to load file: data\\textures\\loading.png; expected a "
+              (std::vector<std::string>{"WARNING (loading): unable to load file: data/textures/loading.png; expected a "
                                         "PNG picture; the loading frames stay black"}));
 }
 

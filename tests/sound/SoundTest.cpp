@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>  // mkfifo
 
+#include "platform/Files.h"
 #include "platform/Time.h"
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoundDecoder.h"
@@ -501,9 +502,9 @@ TEST_F(SoundTest, WithoutAStreamQueriesReturnZero)
     EXPECT_TRUE(allZero(sound::spectrum()));
 }
 
-// A file that cannot be played gives no stream and a WARNING naming it as written, never an
-// ERROR (which would end the show). A FIFO without a writer is refused at once, not waited on, and
-// a file past the size cap before anything of it is read.
+// A file that cannot be played gives no stream and a WARNING naming it as the system does, never
+// an ERROR (which would end the show). A FIFO without a writer is refused at once, not waited on,
+// and a file past the size cap before anything of it is read.
 TEST_F(SoundTest, FilesThatCannotBePlayedGiveNoStreamAndAWarning)
 {
     const struct {
@@ -512,7 +513,7 @@ TEST_F(SoundTest, FilesThatCannotBePlayedGiveNoStreamAndAWarning)
     } cases[] = {{"missing.mp3", "No such file"},      {"text.mp3", ""},
                  {"empty.mp3", ""},                    {"", ""},
                  {"fifo.mp3", "not a regular file"},   {"folder.mp3", "not a regular file"},
-                 {"huge.mp3", "larger than 1 GiB"}};
+                 {"huge.mp3", "larger than 1 GB"}};
     for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file);
         const std::string name = folder + "\\" + file;
@@ -521,7 +522,8 @@ TEST_F(SoundTest, FilesThatCannotBePlayedGiveNoStreamAndAWarning)
         const std::string output = testing::internal::GetCapturedStderr();
         EXPECT_EQ(stream, nullptr);
         EXPECT_NE(output.find("WARNING (sound): "), std::string::npos) << output;
-        EXPECT_NE(output.find("\"" + name + "\": " + reason), std::string::npos) << output;
+        EXPECT_NE(output.find("\"" + platform::filePath(name.c_str()) + "\": "), std::string::npos) << output;
+        EXPECT_NE(output.find(reason), std::string::npos) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     }
 }
@@ -603,11 +605,11 @@ TEST_F(SoundTest, ReadingFromAnyFrameGivesTheSoundOfAWholeDecode)
         SCOPED_TRACE(file);
         const std::string path = folder + "/" + file;
         const sound::DecodedAudio whole = sound::decodeMp3(path);
-        ASSERT_TRUE(whole.problem.empty()) << whole.problem;
+        ASSERT_TRUE(whole.error.empty()) << whole.error;
         const std::int64_t frames = static_cast<std::int64_t>(whole.samples.size() / 2);
-        std::string problem;
-        const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(path, problem);
-        ASSERT_NE(file, nullptr) << problem;
+        std::string error;
+        const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(path, error);
+        ASSERT_NE(file, nullptr) << error;
         sound::Mp3Reader reader(*file);
         ASSERT_EQ(reader.length(), frames);
 
@@ -625,7 +627,7 @@ TEST_F(SoundTest, ReadingFromAnyFrameGivesTheSoundOfAWholeDecode)
                                    [tolerance = tolerance](int read, int decoded) { return std::abs(read - decoded) <= tolerance; }));
         }
         EXPECT_EQ(reader.read(frames, piece.data(), 700), 0);
-        EXPECT_TRUE(reader.problem().empty()) << reader.problem();
+        EXPECT_TRUE(reader.error().empty()) << reader.error();
     }
 }
 
@@ -640,10 +642,10 @@ TEST_F(SoundTest, AFileWhoseIndexMisleadsPlaysItsDecodedSound)
 {
     const std::string path = "tests/sound/files/misleading-index.mp3";  // from the repository's root
     const sound::DecodedAudio whole = sound::decodeMp3(path);
-    ASSERT_TRUE(whole.problem.empty()) << whole.problem;
-    std::string problem;
-    const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(path, problem);
-    ASSERT_NE(file, nullptr) << problem;
+    ASSERT_TRUE(whole.error.empty()) << whole.error;
+    std::string error;
+    const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(path, error);
+    ASSERT_NE(file, nullptr) << error;
     EXPECT_FALSE(sound::surveyMp3(*file, [](const std::int16_t*, std::int64_t) {}).decodesAsItPlays);
 
     sound::Stream* stream = sound::openStream(path.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
@@ -711,7 +713,7 @@ TEST_F(SoundTest, AFileCutShortSaysWhereItEnds)
     const std::string output = testing::internal::GetCapturedStderr();
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(warnings(output), 1) << output;
-    const std::string said = "\"" + folder + "\\cut.mp3\" ends early at ";
+    const std::string said = "\"" + folder + "/cut.mp3\" ends early at ";
     const std::size_t at = output.find(said);
     ASSERT_NE(at, std::string::npos) << output;
     const double endsAt = std::atof(output.c_str() + at + said.size());
@@ -738,9 +740,9 @@ TEST_F(SoundTest, AFileTooLongToHoldPlaysAsItIsReadAndSeeksLandExactly)
         std::int64_t period = 0;
         ASSERT_TRUE(tavoTest::writeRepeatedMp3(folder + "/" + name, folder + "/sweep.mp3", copies, whole, {}, &period));
 
-        std::string problem;
-        const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(folder + "/" + name, problem);
-        ASSERT_NE(file, nullptr) << problem;
+        std::string error;
+        const std::unique_ptr<sound::Mp3File> file = sound::Mp3File::open(folder + "/" + name, error);
+        ASSERT_NE(file, nullptr) << error;
         std::vector<std::int16_t> first(static_cast<std::size_t>(2 * period));
         {
             sound::Mp3Reader reader(*file);
@@ -795,7 +797,7 @@ TEST_F(SoundTest, ADamagedFileTooLongToHoldIsRefusedNamingTheLimit)
     EXPECT_EQ(open("damaged.mp3"), nullptr);
     const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_EQ(warnings(output), 1) << output;
-    EXPECT_NE(output.find("\"" + folder + "\\damaged.mp3\""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"" + folder + "/damaged.mp3\""), std::string::npos) << output;
     EXPECT_NE(output.find("longer than the 20 minutes that can be held decoded"), std::string::npos) << output;
 }
 

@@ -335,7 +335,7 @@ TEST_F(Sync_FileTest, EmptyAndMissingFiles)
     list.findOrCreate("stagelight")->addKey(1.0f, 1.0f);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(list.loadFile(path("empty.dat").c_str())) << "an empty file loads nothing";
-    EXPECT_FALSE(list.loadFile(path("absent.dat").c_str())) << "a missing file";
+    EXPECT_EQ(list.loadFile(path("absent.dat").c_str()).outcome, platform::LoadResult::Missing) << "a missing file";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "neither is an error";
     EXPECT_EQ(list.count(), 1);
     EXPECT_EQ(list.at(0)->keyCount(), 1);
@@ -418,10 +418,11 @@ TEST_F(Sync_FileTest, DamagedFilesChangeNothing)
         writeBytes(file, damage.bytes);
 
         testing::internal::CaptureStderr();
-        const bool loaded = list.loadFile(file.c_str());
+        const platform::LoadResult loaded = list.loadFile(file.c_str());
         const std::string trace = testing::internal::GetCapturedStderr();
 
-        EXPECT_FALSE(loaded) << damage.what;
+        EXPECT_EQ(loaded.outcome, platform::LoadResult::Refused) << damage.what;
+        EXPECT_EQ(loaded.error.rfind("is damaged (", 0), 0u) << damage.what << ": " << loaded.error;
         EXPECT_EQ(list.count(), 1) << damage.what << ": no controller may be added";
         ASSERT_EQ(a->keyCount(), 2) << damage.what;
         EXPECT_EQ(a->keys[0].time, 5.0f) << damage.what;

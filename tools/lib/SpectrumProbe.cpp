@@ -18,7 +18,7 @@ bool SpectrumProbe::open(const std::string& path, std::string& error)
 {
     sound::DecodedAudio decoded = sound::decodeMp3(path);
     if (decoded.samples.empty()) {
-        error = path + ": " + (decoded.problem.empty() ? "no sound" : decoded.problem);
+        error = path + ": " + (decoded.error.empty() ? "no sound" : decoded.error);
         return false;
     }
     samples = std::move(decoded.samples);
