@@ -66,8 +66,8 @@ const char* const helpLines[] = {
     "  press of Space adds a key (value 0) at the music's position.",
     "Undo: Ctrl + Z, or WORKSPACE > undo.",
     "Save: WORKSPACE > save writes data/demosynch.dat; reset reloads it.",
-    "A title starting with * means unsaved edits: Escape or closing the",
-    "  window ends the program WITHOUT saving them.",
+    "A title starting with * means unsaved edits. Ending the editor with",
+    "  them keeps them in a recovery file: WORKSPACE > recover loads it.",
     "F5 hides the editor, F6 shows it again.",
 };
 
@@ -165,6 +165,8 @@ void Sync_Editor::init()
     menu.addItem(separator, -1);
     menu.addItem("reset", MENU_RESET);
     menu.addItem(separator, -1);
+    menu.addItem("recover", MENU_RECOVER);
+    menu.addItem(separator, -1);
     menu.addItem("help", MENU_HELP);
 
     // The layers with the slots they are drawn in; picking one does nothing.
@@ -196,6 +198,7 @@ void Sync_Editor::init()
     if (!platform::makeDirectory(SNAPSHOT_FOLDER))
         Trace::write(WARNING, "editor", "The snapshot folder \"%s\" cannot be made; undo will change nothing",
                      SNAPSHOT_FOLDER);
+    openFiles();
 
     timeline.rebuild();
 }
@@ -205,6 +208,7 @@ void Sync_Editor::shutdown()
     if (tornDown)
         return;
     tornDown = true;
+    keepUnsavedEdits();
     // A run leaves no snapshot behind: the saved sync file is what lasts.
     for (const auto* names : {&snapshots, &undoneSnapshots})
         for (const std::string& name : *names)
@@ -218,21 +222,62 @@ void Sync_Editor::shutdown()
     timeline.selection.clear();
     timeline.waveform.clear();
     timeline.waveform.shrink_to_fit();
+    files.close();
+}
+
+void Sync_Editor::openFiles()
+{
+    std::string notice;
+    if (!files.open()) {
+        Trace::write(WARNING, "editor", "%s: this editor is read-only, every save is refused",
+                     files.readOnlyReason().c_str());
+        notice = "READ-ONLY: " + files.readOnlyReason();
+    }
+    const std::vector<std::string> recoveries = files.recoveryFiles();
+    if (!recoveries.empty()) {
+        const std::string newest = platform::filePath(recoveries.back().c_str());
+        Trace::write(WARNING, "editor", "%s holds unsaved edits of an earlier run; WORKSPACE > recover loads them",
+                     newest.c_str());
+        notice += (notice.empty() ? "" : ". ") + newest + " holds unsaved edits: WORKSPACE > recover loads them";
+    }
+    if (!notice.empty())
+        setStatus("%s", notice.c_str());
+}
+
+void Sync_Editor::keepUnsavedEdits()
+{
+    Sync_ControllerList* list = controllersOf(demo);
+    if (!unsaved || !list)
+        return;
+    const std::string name = files.writeRecovery(*list, platform::systemTimeUtc());
+    if (name.empty()) {
+        Trace::write(WARNING, "editor", "UNSAVED EDITS LOST: no recovery file could be written in \"%s\" nor in %s",
+                     SNAPSHOT_FOLDER, platform::temporaryFolder().c_str());
+        return;
+    }
+    std::string path = platform::filePath(name.c_str());
+    if (path[0] != '/')
+        path = platform::workingDirectory() + "/" + path;
+    Trace::write(WARNING, "editor", "Unsaved edits were written to %s; WORKSPACE > recover in the editor loads them",
+                 path.c_str());
+    // The file recovered from holds nothing the new one lacks.
+    if (!recoveredFile.empty())
+        platform::deleteFile(recoveredFile.c_str());
 }
 
 // ---- Saving, snapshots and undo -------------------------------------------------------------
 
 void Sync_Editor::snapshot()
 {
-    const platform::SystemTime now = platform::systemTimeUtc();
     ++snapshotCounter;
-    char name[128];
-    std::snprintf(name, sizeof name, "%s\\--%u--%02d-%02d-%02d!%02d-%02d-%02d.dat", SNAPSHOT_FOLDER, snapshotCounter,
-                  now.year, now.month, now.day, now.hour, now.minute, now.second);
+    const std::string name = files.snapshotName(snapshotCounter, platform::systemTimeUtc());
     // A failed write is reported by the sync file (a WARNING naming it); the name is stacked all
     // the same, so each undo still steps back over one edit.
-    if (Sync_ControllerList* list = controllersOf(demo))
-        list->saveFile(name);
+    Sync_ControllerList* list = controllersOf(demo);
+    if (list && !list->saveFile(name.c_str()) && !snapshotFailed) {
+        snapshotFailed = true;
+        setStatus("NOT UNDOABLE: snapshots cannot be written in \"%s\"; undo will change nothing", SNAPSHOT_FOLDER);
+    }
     snapshots.push_back(name);
 }
 
@@ -257,10 +302,18 @@ void Sync_Editor::undo()
 
 void Sync_Editor::save()
 {
+    std::string refusal;
+    if (!files.maySave(refusal)) {
+        setStatus("NOT SAVED: %s", refusal.c_str());
+        return;
+    }
     Sync_ControllerList* list = controllersOf(demo);
     if (list && list->saveFile(SYNC_FILE)) {
         setStatus("saved %s", SYNC_FILE);
         setUnsaved(false);
+        files.noteSyncFile();
+        if (!recoveredFile.empty() && platform::deleteFile(recoveredFile.c_str()))
+            recoveredFile.clear();
     } else {
         setStatus("NOT SAVED: %s cannot be written", SYNC_FILE);
     }
@@ -272,8 +325,29 @@ void Sync_Editor::reset()
     if (list && list->loadFile(SYNC_FILE)) {
         setStatus("reset to %s", SYNC_FILE);
         setUnsaved(false);
+        files.noteSyncFile();
     } else {
         setStatus("reset: %s is missing or damaged; nothing changed", SYNC_FILE);
+    }
+    timeline.rebuild();
+}
+
+void Sync_Editor::recover()
+{
+    const std::vector<std::string> recoveries = files.recoveryFiles();
+    if (recoveries.empty()) {
+        setStatus("no recovery file in \"%s\"", SNAPSHOT_FOLDER);
+        return;
+    }
+    const std::string& name = recoveries.back();
+    snapshot();
+    Sync_ControllerList* list = controllersOf(demo);
+    if (list && list->loadFile(name.c_str())) {
+        recoveredFile = name;
+        setStatus("recovered %s: save keeps it, undo goes back", platform::filePath(name.c_str()).c_str());
+        setUnsaved(true);
+    } else {
+        setStatus("recover: %s is damaged; nothing changed", platform::filePath(name.c_str()).c_str());
     }
     timeline.rebuild();
 }
@@ -598,6 +672,7 @@ void Sync_Editor::pickCommand(std::int32_t id)
     case MENU_UNDO: undo(); break;
     case MENU_RESET: reset(); break;
     case MENU_HELP: helpVisible = !helpVisible; break;
+    case MENU_RECOVER: recover(); break;
     default: break;
     }
 }

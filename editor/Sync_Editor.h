@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/Sync_ButtonBar.h"
+#include "editor/Sync_EditorFiles.h"
 #include "editor/Sync_ListPanel.h"
 #include "editor/Sync_Timeline.h"
 #include "gl/BitmapFont.h"
@@ -33,7 +34,7 @@ public:
 
     // Interpolation button ids 0 to 3 set the curve to id + 1, ids 4 to 10 the ends to id - 3.
     enum : int { TRANSPORT_PLAY = 0, TRANSPORT_PAUSE = 1, TRANSPORT_RECORD = 2 };
-    enum : int { MENU_SAVE = 0, MENU_UNDO = 1, MENU_RESET = 2, MENU_HELP = 3 };
+    enum : int { MENU_SAVE = 0, MENU_UNDO = 1, MENU_RESET = 2, MENU_HELP = 3, MENU_RECOVER = 4 };
 
     // Items of the "LAYERS" panel have ids from here on, so that they never match a controller
     // index, which the panel highlights as the picked id.
@@ -53,24 +54,33 @@ public:
 
     // Needs the GL context current: makes the fonts for the viewport's size, loads the button
     // pictures, fills the panels, selects the first controller, makes the snapshot folder if it is
-    // missing, and builds the timeline.
+    // missing, takes the sync file's lock (read-only when another editor holds it), says so when
+    // recovery files are waiting, and builds the timeline.
     void init() override;
     // Draws the editor over the frame (nothing but the F5/F6 check while hidden) and runs record mode.
     void draw() override;
     // Keyboard and mouse editing; the viewport is read from GL at every call.
     void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Deletes every snapshot file of this editor (on the stack or undone), the fonts and the
-    // button pictures.
+    // With unsaved edits, first writes every controller to a new recovery file in the snapshot
+    // folder and says where on standard error. Then deletes every snapshot file of this editor (on
+    // the stack or undone), the fonts and the button pictures, and gives up the sync file's lock.
     void shutdown() override;
 
-    // Writes every controller to a new numbered, time-stamped file in the snapshot folder and
-    // stacks its name (also when the file could not be written: undoing it then changes nothing).
+    // Writes every controller to a new numbered, time-stamped file in the snapshot folder, named
+    // with this process's id, and stacks its name (also when the file could not be written:
+    // undoing it then changes nothing, which the read-out says at the first such failure).
     void snapshot();
     // Reads the newest snapshot back into the controllers and unstacks it; nothing on an empty stack.
     void undo();
     // The menu's "save" and "reset": write or read the sync file, and say how it went in the read-out.
+    // A save is refused while another editor holds the sync file, and when another program changed
+    // the file since this editor loaded or saved it.
     void save();
     void reset();
+    // The menu's "recover": takes a snapshot, then reads the newest recovery file into the
+    // controllers (unsaved edits, as far as the file names controllers). A save that follows
+    // deletes that recovery file, its edits being in the sync file then.
+    void recover();
 
     // Snapshots taken by every editor of this run; numbers the snapshot files.
     static std::uint32_t snapshotCounter;
@@ -115,6 +125,9 @@ public:
     float dragStartY = 0;
     bool helpVisible = false;     // the help overlay, toggled by "help"
     bool unsaved = false;         // edits since the latest save or reset
+    Sync_EditorFiles files{SYNC_FILE, SNAPSHOT_FOLDER, platform::processId()};  // lock, stamp, file names
+    bool snapshotFailed = false;  // a snapshot of this editor could not be written
+    std::string recoveredFile;    // the recovery file "recover" read last, until a save keeps its edits
 
 private:
     void onMouseMove(LPARAM lParam);
@@ -134,6 +147,10 @@ private:
     // Records that the controllers changed (true) or match the sync file (false); keeps the
     // window title's unsaved marker in step.
     void setUnsaved(bool edited);
+    // Takes the lock and tells of a read-only start and of waiting recovery files (init).
+    void openFiles();
+    // Writes a recovery file when edits are unsaved (shutdown).
+    void keepUnsavedEdits();
     void setStatus(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool down(int virtualKey) const { return keyDown[virtualKey]; }
 

@@ -209,6 +209,16 @@ bool replaceFile(const char* name, const void* data, std::size_t size, std::stri
 bool setWorkingDirectory(const char* name);
 std::string workingDirectory();
 
+// The names in the folder `name` (a name in the system's style), without "." and "..", in no
+// particular order; empty when the folder cannot be read.
+std::vector<std::string> folderEntries(const char* name);
+
+// The folder for temporary files: $TMPDIR when set, otherwise "/tmp".
+std::string temporaryFolder();
+
+// This process's id, as the system numbers processes.
+int processId();
+
 // Where the show's data lies: the first folder named "resources" that exists, looked for in
 // `current` (the folder the program was started in), then in `program` (the folder of the
 // program's file), then in the folder above `program` (a build folder beside the data). `folder`
@@ -235,9 +245,10 @@ bool enterResourceFolder();
 // Without a display it says so on the debugger output and returns false.
 bool openDisplay();
 
-// From this call on, SIGTERM and SIGINT no longer end the process: they request a quit. The next
-// message taken afterwards (peekMessage) is then WM_QUIT, once, so every message loop ends as it
-// does for any other quit; code that takes no messages while it waits asks quitRequested().
+// From this call on, SIGTERM, SIGINT and SIGHUP no longer end the process: they request a quit.
+// The next message taken afterwards (peekMessage) is then WM_QUIT, once, so every message loop
+// ends as it does for any other quit; code that takes no messages while it waits asks
+// quitRequested().
 // Called first thing by a program; signals ignored when the program started are caught too.
 void catchQuitSignals();
 

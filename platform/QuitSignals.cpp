@@ -1,4 +1,4 @@
-// Quit requests: SIGTERM and SIGINT, and the window system's own quit event, become one flag that
+// Quit requests: SIGTERM, SIGINT and SIGHUP, and the window system's own quit event, become one flag that
 // the message queue turns into WM_QUIT and that waiting code can ask.
 #include <atomic>
 
@@ -35,6 +35,7 @@ void catchQuitSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 bool quitRequested()

@@ -1,8 +1,8 @@
 // Entry point of the show: the command line, then start-up in order (resources, trace, launcher,
 // window, sound, controllers, layers, loading), the main loop, and the shut-down. Without options
-// the launcher asks for the size and mode. The result is 0, also after SIGTERM or SIGINT, which
-// take the normal shut-down from any state; 1 when there is no resources folder or no display;
-// 2 for a bad command line (one line on standard error, nothing opened).
+// the launcher asks for the size and mode. The result is 0, also after SIGTERM, SIGINT or SIGHUP,
+// which take the normal shut-down from any state; 1 when there is no resources folder or no
+// display; 2 for a bad command line (one line on standard error, nothing opened).
 // TAVO_START_GATE (1 or 0) is the one difference between the two show programs built from this
 // file; TAVO_EDITOR 1 makes the editor program: an editor attached, the launcher windowed at first.
 #include <cstdint>
@@ -72,8 +72,10 @@ void playShow(Demo& demo, const LauncherResult& launch)
         demo.setStartTime(static_cast<float>(options.start));
     if (options.endWithMusic && music.stream)
         demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(music.stream) + endWithMusicGraceMs));
-    if (TAVO_EDITOR)
+    if (TAVO_EDITOR) {
+        demo.setHoldAtEnd(true);  // an author's work goes on past the show's end
         demo.attachEditor(makeShowEditor(demo, waveform.get(), windowTitle));
+    }
     demo.run(demoWindow.window);
 
     if (music.stream)
