@@ -238,7 +238,9 @@ void Sync_Editor::openFiles()
         const std::string newest = platform::filePath(recoveries.back().c_str());
         Trace::write(WARNING, "editor", "%s holds unsaved edits of an earlier run; WORKSPACE > recover loads them",
                      newest.c_str());
-        notice += (notice.empty() ? "" : ". ") + newest + " holds unsaved edits: WORKSPACE > recover loads them";
+        // Both notices on the one line of the read-out: the second one short, so that it fits.
+        notice += notice.empty() ? newest + " holds unsaved edits: WORKSPACE > recover loads them"
+                                 : "; unsaved edits wait: WORKSPACE > recover";
     }
     if (!notice.empty())
         setStatus("%s", notice.c_str());
