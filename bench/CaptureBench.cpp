@@ -11,10 +11,11 @@
 
 #include "platform/BatchProcess.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Time.h"
 #include "platform/Trace.h"
 #include "show/OfflineShow.h"
-#include "show/ShowCapture.h"
+#include "show/capture/ShowCapture.h"
 
 using namespace tavoFramework;
 
@@ -42,8 +43,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "run from the repository root\n");
         return 1;
     }
-    Trace::maxLevel = WARNING;
-    Trace::outputMode = TRACE_DEBUGGER;
+    Trace::configure(OfflineShow::traceSettings);
     OfflineShow show(rate);
     show.loadMusic();
     std::string error;

@@ -17,10 +17,10 @@
 #include "gl/Blur.h"
 #include "gl/GL_TextureManager.h"
 #include "platform/GL_Window.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "runtime/Demo.h"
+#include "show/Show.h"
 #include "show/ShowEditor.h"
-#include "show/ShowLayers.h"
 #include "sync/Sync_ControllerList.h"
 
 using namespace tavoFramework;
@@ -31,24 +31,21 @@ constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 constexpr int framesMeasured = 60;
 constexpr float frameSeconds = 1.0f / 60.0f;
-constexpr std::uint32_t SHOW_SECONDS = Demo::SHOW_END_MS / 1000;
+constexpr std::uint32_t SHOW_SECONDS = SHOW_END_SECONDS;
 
 // One show, loaded once for every benchmark of the run.
-struct Show {
-    Show()
+struct LoadedShow {
+    LoadedShow()
     {
         root = platform::workingDirectory();
         platform::setWorkingDirectory("resources");
-        if (!window.create("editor bench", WIDTH, HEIGHT, static_cast<float>(WIDTH) / HEIGHT, false, demoWindowProcedure))
+        if (!show.openWindow("editor bench", WIDTH, HEIGHT, false))
             return;
-        controllers.loadFile("data\\demosynch.dat");
-        demo.setControllers(&controllers);
-        demo.setTextures(std::make_unique<GL_TextureManager>());
-        buildShowLayers(demo, WIDTH, HEIGHT, false);
-        loaded = demo.loadLayers(window.window);
+        show.prepare(false);
+        loaded = show.load();
         initBlur(WIDTH, HEIGHT);
     }
-    ~Show()
+    ~LoadedShow()
     {
         shutdownBlur();
         platform::setWorkingDirectory(root.c_str());
@@ -57,19 +54,17 @@ struct Show {
     // One frame of the show at `seconds`, finished.
     void frame(float seconds)
     {
-        demo.drawFrame(seconds, frameSeconds, nullptr);
+        show.demo().drawFrame(seconds, frameSeconds, nullptr);
     }
 
     std::string root;
-    GL_Window window;
-    Sync_ControllerList controllers;
-    Demo demo;
+    Show show;
     bool loaded = false;
 };
 
-Show& show()
+LoadedShow& show()
 {
-    static Show instance;
+    static LoadedShow instance;
     return instance;
 }
 
@@ -81,7 +76,7 @@ void finish()
 
 void showFrame(benchmark::State& state)
 {
-    Show& s = show();
+    LoadedShow& s = show();
     if (!s.loaded) {
         state.SkipWithError("the show did not load");
         return;
@@ -98,14 +93,14 @@ void showFrame(benchmark::State& state)
 // only when what it shows changed, i.e. once here).
 void editorDraw(benchmark::State& state)
 {
-    Show& s = show();
+    LoadedShow& s = show();
     if (!s.loaded) {
         state.SkipWithError("the show did not load");
         return;
     }
     const int keys = static_cast<int>(state.range(0));
     const std::uint32_t seconds = static_cast<std::uint32_t>(state.range(1));
-    Sync_Controller* edited = s.controllers.findOrCreate(("bench " + std::to_string(keys)).c_str());
+    Sync_Controller* edited = s.show.controllers().findOrCreate(("bench " + std::to_string(keys)).c_str());
     std::mt19937 random(7);
     std::uniform_real_distribution<float> value(0, 1);
     edited->keys.clear();
@@ -117,7 +112,7 @@ void editorDraw(benchmark::State& state)
     std::vector<std::uint32_t> waveform(units);
     for (std::uint32_t& frame : waveform)
         frame = random() & 0xFFFF0000u;
-    Sync_Editor editor(&s.demo, std::move(waveform), units, SHOW_EDITOR_UNITS_PER_SECOND, "", "DejaVu Sans");
+    Sync_Editor editor(makeShowEditorHost(s.show.demo()), std::move(waveform), units, SHOW_EDITOR_UNITS_PER_SECOND, "", "DejaVu Sans");
     editor.init();
     editor.selectedController = edited;
     editor.timeline.windowEnd = SHOW_SECONDS * SHOW_EDITOR_UNITS_PER_SECOND;  // the keys' span on screen

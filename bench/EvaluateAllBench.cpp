@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ShowConstants.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace {
@@ -18,7 +19,7 @@ using tavoFramework::Sync_ControllerList;
 using tavoFramework::Sync_Segment;
 
 constexpr int controllerCount = 100;
-constexpr float showLength = 2105.0f;  // seconds
+constexpr float showLength = static_cast<float>(tavoFramework::SHOW_END_SECONDS);  // seconds
 
 // 100 controllers of `keyCount` keys spread evenly over the show, with random values and curves.
 void fillList(Sync_ControllerList& list, int keyCount)

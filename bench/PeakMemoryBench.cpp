@@ -15,9 +15,13 @@
 #include "gl/RenderSavings.h"
 #include "platform/GL_Window.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/MessageQueue.h"
+#include "platform/Window.h"
+#include "platform/audio/Sound.h"
 #include "runtime/Demo.h"
+#include "runtime/ShowConstants.h"
 #include "show/ShowStartup.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -57,7 +61,7 @@ int main(int argc, char** argv)
 
     platform::setWorkingDirectory("resources");
     GL_Window window;
-    if (!window.create("bench", width, height, 1.77f, false, platform::defaultWindowProcedure)) {
+    if (!window.create("bench", width, height, static_cast<float>(SHOW_ASPECT), false, platform::defaultWindowProcedure)) {
         std::printf("no GL window\n");
         return 1;
     }

@@ -25,8 +25,10 @@
 #include "gl/ScreenQuad.h"
 #include "platform/GL_Window.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/MessageQueue.h"
 #include "runtime/Demo.h"
+#include "runtime/ShowConstants.h"
 #include "show/ShowLayers.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -35,9 +37,8 @@ using namespace tavoFramework;
 namespace {
 
 constexpr float frameSeconds = 1.0f / 60.0f;
-constexpr float pictureAspect = 1.77f;  // the show's
 constexpr float songEnd = 228.0f;       // seconds: the song has rung out
-constexpr float showEnd = 2105.0f;
+constexpr float showEnd = static_cast<float>(SHOW_END_SECONDS);
 constexpr int songSamples = 40;
 constexpr int restSamples = 10;
 constexpr int quadSamplesPerRound = 3;  // each one quad, finished on its own like a frame
@@ -110,7 +111,7 @@ struct Show {
         setRenderSavings(savings);
         demo.setControllers(&controllers);
         demo.setTextures(std::make_unique<GL_TextureManager>());
-        if (syncFile && !controllers.loadFile("data\\demosynch.dat"))
+        if (syncFile && !controllers.loadFile(SHOW_SYNC_FILE))
             std::fprintf(stderr, "the sync file did not load\n");
         buildShowLayers(demo, width, height, false);
         loaded = demo.loadLayers(window.window);
@@ -147,7 +148,7 @@ void setFixedFrame(Sync_ControllerList& controllers, float blur)
 void measureSize(int width, int height, int rounds, bool wholeShow)
 {
     GL_Window window;
-    if (!window.create("bench", width, height, pictureAspect, false, platform::defaultWindowProcedure)) {
+    if (!window.create("bench", width, height, static_cast<float>(SHOW_ASPECT), false, platform::defaultWindowProcedure)) {
         std::printf("%dx%d: no GL window\n", width, height);
         return;
     }

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/Time.h"
+#include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "tests/sound/DeviceTap.h"
 #include "tests/sound/Mp3Fixture.h"
@@ -45,8 +45,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int bufferMs = argc > 2 ? std::atoi(argv[2]) : 2000;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    tavoFramework::Trace::maxLevel = tavoFramework::INFO;
-    tavoFramework::Trace::outputMode = tavoFramework::TRACE_DEBUGGER;
+    tavoFramework::Trace::configure({tavoFramework::INFO, tavoFramework::TRACE_DEBUGGER, -1});
 
     const std::string folder = tavoTest::makeFixtureFolder();
     const std::string file = folder + "/music.mp3";

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/Time.h"
+#include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "tests/sound/DeviceTap.h"
 #include "tests/sound/Mp3Fixture.h"
@@ -62,8 +62,7 @@ int main(int argc, char** argv)
     const double stallEvery = argc > 2 ? std::max(0.5, std::atof(argv[2])) : 3.0;
     const bool follow = argc > 3 ? std::atoi(argv[3]) != 0 : true;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    tavoFramework::Trace::maxLevel = tavoFramework::INFO;
-    tavoFramework::Trace::outputMode = tavoFramework::TRACE_DEBUGGER;
+    tavoFramework::Trace::configure({tavoFramework::INFO, tavoFramework::TRACE_DEBUGGER, -1});
 
     const std::string folder = tavoTest::makeFixtureFolder();
     const std::string file = folder + "/music.mp3";

@@ -22,12 +22,16 @@
 #include "gl/GL_TextureManager.h"
 #include "platform/GL_Window.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/MessageQueue.h"
+#include "platform/Window.h"
+#include "platform/audio/Sound.h"
 #include "runtime/Demo.h"
 #include "runtime/Layer_Base.h"
+#include "runtime/ShowConstants.h"
+#include "show/Show.h"
 #include "show/ShowStartup.h"
-#include "sync/Sync_ControllerList.h"
 
 using namespace tavoFramework;
 
@@ -35,7 +39,6 @@ namespace {
 
 constexpr int width = 1280;
 constexpr int height = 720;
-constexpr float pictureAspect = 1.77f;  // the show's
 constexpr float frameSeconds = 1.0f / 60.0f;
 
 double seconds()
@@ -66,7 +69,7 @@ double processorSeconds();
 double pacing(std::vector<double>& cpu)
 {
     GL_Window window;
-    if (!window.create("bench", width, height, pictureAspect, false, platform::defaultWindowProcedure))
+    if (!window.create("bench", width, height, static_cast<float>(SHOW_ASPECT), false, platform::defaultWindowProcedure))
         return 0;
     double elapsed = 0;
     {
@@ -115,20 +118,20 @@ void startUp(bool musicFirst, std::vector<double> (&steps)[STEPS], std::vector<d
         mark = now;
         cpuMark = cpuNow;
     };
-    GL_Window window;
-    if (!window.create("bench", width, height, pictureAspect, false, platform::defaultWindowProcedure))
-        return;
-    lap(WINDOW);
-    std::future<sound::Stream*> opening = startSoundInBackground();
-    if (musicFirst)
-        opening.wait();
-    lap(SOUND);
     {
-        Sync_ControllerList controllers;
-        Demo demo;
-        prepareShow(demo, &controllers, width, height, false);
+        // The show goes at the block's end: its layers, then its window.
+        Show show;
+        if (!show.openWindow("bench", width, height, false))
+            return;
+        lap(WINDOW);
+        std::future<sound::Stream*> opening = startSoundInBackground();
+        if (musicFirst)
+            opening.wait();
+        lap(SOUND);
+        Demo& demo = show.demo();
+        show.prepare(false);
         lap(PREPARE);
-        demo.loadLayers(window.window);
+        show.load();
         warmUpShow(demo);
         lap(LOADING);
         sound::Stream* stream = opening.get();
@@ -137,13 +140,13 @@ void startUp(bool musicFirst, std::vector<double> (&steps)[STEPS], std::vector<d
         lap(BLUR);
         const std::vector<float> spectrum(512, 0.05f);
         demo.drawFrame(0.0f, 0.0f, spectrum.data());
-        platform::swapBuffers(window.window);
+        platform::swapBuffers(show.window().window);
         glFinish();
         lap(FIRST_FRAME);
         total.push_back(mark - start);
         for (int frame = 1; frame <= 2; ++frame) {
             demo.drawFrame(frameSeconds * static_cast<float>(frame), frameSeconds, spectrum.data());
-            platform::swapBuffers(window.window);
+            platform::swapBuffers(show.window().window);
             glFinish();
             const double now = seconds();
             const double cpuNow = processorSeconds();
@@ -156,7 +159,6 @@ void startUp(bool musicFirst, std::vector<double> (&steps)[STEPS], std::vector<d
             sound::stop(stream);
         shutdownBlur();
     }
-    window.destroy();
     // Each round starts the sound as a program starting afresh does (a reopen would wait for the
     // device's thread).
     sound::shutdown();

@@ -17,29 +17,20 @@ void Sync_ButtonBar::drawBar(float x, float y)
     originX = x;
     originY = y;
     pushUnitView();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor3f(1, 1, 1);
-    glTranslatef(x, y, 0);
-    for (const Sync_Button& button : buttons) {
-        const float bx = button.offsetX;
-        const float by = button.offsetY;
-        if (button.texture)
-            button.texture->bind(GL_TEXTURE0);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 1);
-        glVertex2f(bx - 0.005f, by - 0.005f);
-        glTexCoord2f(1, 1);
-        glVertex2f(bx + 0.03f, by - 0.005f);
-        glTexCoord2f(1, 0);
-        glVertex2f(bx + 0.03f, by + 0.06f);
-        glTexCoord2f(0, 0);
-        glVertex2f(bx - 0.005f, by + 0.06f);
-        glEnd();
-        if (button.texture)
-            button.texture->unbind();
+    {
+        const AlphaBlending blending;
+        glColor3f(1, 1, 1);
+        glTranslatef(x, y, 0);
+        for (const Sync_Button& button : buttons) {
+            const float bx = button.offsetX;
+            const float by = button.offsetY;
+            if (button.texture)
+                button.texture->bind(GL_TEXTURE0);
+            texturedRectangle(bx - 0.005f, by - 0.005f, bx + 0.03f, by + 0.06f);
+            if (button.texture)
+                button.texture->unbind();
+        }
     }
-    glDisable(GL_BLEND);
     popUnitView();
 }
 

@@ -4,27 +4,28 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
+#include "editor/EditorLayout.h"
 #include "editor/EditorView.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
 #include "platform/Trace.h"
-#include "runtime/Demo.h"
-#include "runtime/MusicTrack.h"
 #include "sync/Sync_Controller.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {
+
+using namespace editorLayout;
 
 std::uint32_t Sync_Editor::snapshotCounter = 0;
 
 namespace {
 
 constexpr int FIRST_PANEL_COUNT = 40;  // controllers listed in "CONTROLLERS"; the rest in "CONTROLLERS 2"
-constexpr float TIMELINE_TOP = 0.4f;
 
 struct ButtonPicture {
     const char* file;
@@ -71,37 +72,6 @@ const char* const helpLines[] = {
     "F5 hides the editor, F6 shows it again.",
 };
 
-// ---- The runtime, as the editor uses it -----------------------------------------------------
-
-Sync_ControllerList* controllersOf(Demo* demo)
-{
-    return demo->controllers();
-}
-Demo_Clock& clockOf(Demo* demo)
-{
-    return demo->clock();
-}
-MusicTrack* musicOf(Demo* demo)
-{
-    return demo->music();
-}
-void setStateOf(Demo* demo, DemoState state)
-{
-    demo->setState(state);
-}
-WindowHandle windowOf(Demo* demo)
-{
-    return demo->window();
-}
-const std::vector<Demo_LayerEntry>& layersOf(Demo* demo)
-{
-    return demo->layers();
-}
-const std::vector<Demo_ScheduleEntry>& scheduleOf(Demo* demo)
-{
-    return demo->scheduleEntries();
-}
-
 // Text in the font's face, or nothing without a font.
 void print(const BitmapFont* font, float x, float y, float r, float g, float b, float a, const char* text)
 {
@@ -119,11 +89,25 @@ int clampInt(long value, int low, int high)
     return static_cast<int>(std::min<long>(std::max<long>(value, low), high));
 }
 
+void place(Sync_ListPanel& panel, const PanelPlace& place)
+{
+    panel.x = place.x;
+    panel.y = place.y;
+    panel.width = place.width;
+}
+
+void drawPanelAt(Sync_ListPanel& panel, const BitmapFont* font, const char* title, std::int32_t selectedId,
+                 const PanelPlace& place)
+{
+    panel.drawPanel(font, title, selectedId, place.x, place.y, place.width);
+}
+
 }  // namespace
 
-Sync_Editor::Sync_Editor(Demo* demo, std::vector<std::uint32_t> waveform, std::uint32_t totalUnits,
-                         std::uint32_t unitsPerSecond, std::string windowTitle, std::string fontFamily)
-    : demo(demo), windowTitle(std::move(windowTitle)), fontFamily(std::move(fontFamily))
+Sync_Editor::Sync_Editor(std::unique_ptr<EditorHost> host, std::vector<std::uint32_t> waveform,
+                         std::uint32_t totalUnits, std::uint32_t unitsPerSecond, std::string windowTitle,
+                         std::string fontFamily)
+    : host(std::move(host)), windowTitle(std::move(windowTitle)), fontFamily(std::move(fontFamily))
 {
     timeline.waveform = std::move(waveform);
     timeline.totalUnits = std::max<std::uint32_t>(totalUnits, 1);
@@ -141,19 +125,37 @@ Sync_Editor::~Sync_Editor()
 
 void Sync_Editor::init()
 {
-    for (std::size_t id = 0; id < std::size(interpolationButtons); ++id) {
-        const ButtonPicture& button = interpolationButtons[id];
-        interpolationBar.addButton(textures.getTexture(button.file, GL_REPEAT, GL_REPEAT), static_cast<std::int32_t>(id),
-                                   button.offsetX, button.offsetY);
+    prepare();
+    // The pictures in table order: the interpolation bar's, then the transport bar's.
+    const auto loadPictures = [this](Sync_ButtonBar& bar, const ButtonPicture* pictures) {
+        for (Sync_Button& button : bar.buttons)
+            button.texture = textures.getTexture(pictures[button.id].file, GL_REPEAT, GL_REPEAT);
+    };
+    loadPictures(interpolationBar, interpolationButtons);
+    loadPictures(transportBar, transportButtons);
+    recordViewport();
+    // Sizes that stay readable from 640 x 480 up to 1920 x 1080: a panel row is 1/50 of the height.
+    if (!fontFamily.empty()) {
+        textPixelSize = clampInt(std::lround(viewport.height * 0.019), 10, 22);
+        textFont = std::make_unique<BitmapFont>(fontFamily.c_str(), textPixelSize);
+        clockFont = std::make_unique<BitmapFont>(fontFamily.c_str(), clampInt(std::lround(viewport.height * 0.03), 14, 34));
     }
-    for (std::size_t id = 0; id < std::size(transportButtons); ++id) {
-        const ButtonPicture& button = transportButtons[id];
-        transportBar.addButton(textures.getTexture(button.file, GL_REPEAT, GL_REPEAT), static_cast<std::int32_t>(id),
-                               button.offsetX, button.offsetY);
-    }
+    timeline.labelFont = textFont.get();
+    timeline.rebuild();
+}
+
+void Sync_Editor::prepare()
+{
+    // The buttons get their pictures in init.
+    const auto addButtons = [](Sync_ButtonBar& bar, const auto& pictures) {
+        for (std::size_t id = 0; id < std::size(pictures); ++id)
+            bar.addButton(nullptr, static_cast<std::int32_t>(id), pictures[id].offsetX, pictures[id].offsetY);
+    };
+    addButtons(interpolationBar, interpolationButtons);
+    addButtons(transportBar, transportButtons);
     hoveredKey = -1;
 
-    Sync_ControllerList* list = controllersOf(demo);
+    Sync_ControllerList* list = host->controllers();
     const int count = list ? list->count() : 0;
     for (int i = 0; i < count; ++i)
         (i < FIRST_PANEL_COUNT ? controllers1 : controllers2).addItem(list->nameAt(i), i);
@@ -170,37 +172,24 @@ void Sync_Editor::init()
     menu.addItem("help", MENU_HELP);
 
     // The layers with the slots they are drawn in; picking one does nothing.
-    const std::vector<Demo_LayerEntry>& layers = layersOf(demo);
+    const std::vector<EditorHost::Layer> layers = host->layers();
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        std::string label = layers[i].name;
         std::string orders;
-        for (const Demo_ScheduleEntry& entry : scheduleOf(demo))
-            if (entry.layer == layers[i].layer.get())
-                orders += (orders.empty() ? "" : ", ") + std::to_string(entry.order);
-        label += orders.empty() ? "  (not scheduled)" : "  @ " + orders;
+        for (int order : layers[i].orders)
+            orders += (orders.empty() ? "" : ", ") + std::to_string(order);
+        const std::string label = layers[i].name + (orders.empty() ? "  (not scheduled)" : "  @ " + orders);
         layerPanel.addItem(label, LAYER_ID_BASE + static_cast<std::int32_t>(i));
     }
 
     selectedController = count > 0 ? list->at(0) : nullptr;
     timeline.controller = selectedController;
 
-    // Sizes that stay readable from 640 x 480 up to 1920 x 1080: a panel row is 1/50 of the height.
-    if (!fontFamily.empty()) {
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        textPixelSize = clampInt(std::lround(viewport[3] * 0.019), 10, 22);
-        textFont = std::make_unique<BitmapFont>(fontFamily.c_str(), textPixelSize);
-        clockFont = std::make_unique<BitmapFont>(fontFamily.c_str(), clampInt(std::lround(viewport[3] * 0.03), 14, 34));
-    }
-    timeline.labelFont = textFont.get();
-
     // Snapshots need their folder; a fresh checkout may lack it.
     if (!platform::makeDirectory(SNAPSHOT_FOLDER))
         Trace::write(WARNING, "editor", "The snapshot folder \"%s\" cannot be made; undo will change nothing",
                      SNAPSHOT_FOLDER);
     openFiles();
-
-    timeline.rebuild();
+    layOut();
 }
 
 void Sync_Editor::shutdown()
@@ -227,11 +216,11 @@ void Sync_Editor::shutdown()
 
 void Sync_Editor::openFiles()
 {
-    std::string notice;
+    std::string text;
     if (!files.open()) {
         Trace::write(WARNING, "editor", "%s: this editor is read-only, every save is refused",
                      files.readOnlyReason().c_str());
-        notice = "READ-ONLY: " + files.readOnlyReason();
+        text = "READ-ONLY: " + files.readOnlyReason();
     }
     const std::vector<std::string> recoveries = files.recoveryFiles();
     if (!recoveries.empty()) {
@@ -239,16 +228,16 @@ void Sync_Editor::openFiles()
         Trace::write(WARNING, "editor", "%s holds unsaved edits of an earlier run; WORKSPACE > recover loads them",
                      newest.c_str());
         // Both notices on the one line of the read-out: the second one short, so that it fits.
-        notice += notice.empty() ? newest + " holds unsaved edits: WORKSPACE > recover loads them"
-                                 : "; unsaved edits wait: WORKSPACE > recover";
+        text += text.empty() ? newest + " holds unsaved edits: WORKSPACE > recover loads them"
+                             : "; unsaved edits wait: WORKSPACE > recover";
     }
-    if (!notice.empty())
-        setStatus("%s", notice.c_str());
+    if (!text.empty())
+        notice = Notice{text, files.readOnly()};
 }
 
 void Sync_Editor::keepUnsavedEdits()
 {
-    Sync_ControllerList* list = controllersOf(demo);
+    Sync_ControllerList* list = host->controllers();
     if (!unsaved || !list)
         return;
     const std::string name = files.writeRecovery(*list, platform::systemTimeUtc());
@@ -269,99 +258,98 @@ void Sync_Editor::keepUnsavedEdits()
 
 // ---- Saving, snapshots and undo -------------------------------------------------------------
 
-void Sync_Editor::snapshot()
+EditResult Sync_Editor::snapshot()
 {
     ++snapshotCounter;
     const std::string name = files.snapshotName(snapshotCounter, platform::systemTimeUtc());
     // A failed write is reported by the sync file (a WARNING naming it); the name is stacked all
     // the same, so each undo still steps back over one edit.
-    Sync_ControllerList* list = controllersOf(demo);
-    if (list && !list->saveFile(name.c_str()) && !snapshotFailed) {
+    Sync_ControllerList* list = host->controllers();
+    const bool written = list && list->saveFile(name.c_str());
+    if (list && !written && !snapshotFailed) {
         snapshotFailed = true;
-        setStatus("NOT UNDOABLE: snapshots cannot be written in \"%s\"; undo will change nothing", SNAPSHOT_FOLDER);
+        notice = Notice{"NOT UNDOABLE: snapshots cannot be written in \"" + std::string(SNAPSHOT_FOLDER) +
+                            "\"; undo will change nothing",
+                        true};
     }
     snapshots.push_back(name);
+    return {EditResult::SNAPSHOT, written ? EditResult::DONE : EditResult::NOT_WRITTEN, name};
 }
 
-void Sync_Editor::undo()
+EditResult Sync_Editor::undo()
 {
-    if (snapshots.empty()) {
-        setStatus("nothing to undo");
-        return;
-    }
+    if (snapshots.empty())
+        return report({EditResult::UNDO, EditResult::NOTHING_TO_DO, std::string()});
     const std::string name = snapshots.back();
-    Sync_ControllerList* list = controllersOf(demo);
-    if (list && list->loadFile(name.c_str())) {
-        setStatus("undone");
+    Sync_ControllerList* list = host->controllers();
+    const bool read = list && list->loadFile(name.c_str());
+    if (read)
         setUnsaved(true);
-    } else {
-        setStatus("undo: %s is missing or damaged; nothing changed", name.c_str());
-    }
     undoneSnapshots.push_back(name);
     snapshots.pop_back();
-    timeline.rebuild();
+    timeline.invalidate();
+    return report({EditResult::UNDO, read ? EditResult::DONE : EditResult::NOT_READ, name});
 }
 
-void Sync_Editor::save()
+EditResult Sync_Editor::save()
 {
     std::string refusal;
-    if (!files.maySave(refusal)) {
-        setStatus("NOT SAVED: %s", refusal.c_str());
-        return;
-    }
-    Sync_ControllerList* list = controllersOf(demo);
-    if (list && list->saveFile(SYNC_FILE)) {
-        setStatus("saved %s", SYNC_FILE);
+    if (!files.maySave(refusal))
+        return report({EditResult::SAVE, EditResult::REFUSED, SYNC_FILE, refusal});
+    Sync_ControllerList* list = host->controllers();
+    const bool written = list && list->saveFile(SYNC_FILE);
+    if (written) {
         setUnsaved(false);
         files.noteSyncFile();
         if (!recoveredFile.empty() && platform::deleteFile(recoveredFile.c_str()))
             recoveredFile.clear();
-    } else {
-        setStatus("NOT SAVED: %s cannot be written", SYNC_FILE);
     }
+    return report({EditResult::SAVE, written ? EditResult::DONE : EditResult::NOT_WRITTEN, SYNC_FILE});
 }
 
-void Sync_Editor::reset()
+EditResult Sync_Editor::reset()
 {
-    Sync_ControllerList* list = controllersOf(demo);
-    if (list && list->loadFile(SYNC_FILE)) {
-        setStatus("reset to %s", SYNC_FILE);
+    Sync_ControllerList* list = host->controllers();
+    const bool read = list && list->loadFile(SYNC_FILE);
+    if (read)
+        setUnsaved(false);
+    if (read) {
         setUnsaved(false);
         files.noteSyncFile();
-    } else {
-        setStatus("reset: %s is missing or damaged; nothing changed", SYNC_FILE);
     }
-    timeline.rebuild();
+    timeline.invalidate();
+    return report({EditResult::RESET, read ? EditResult::DONE : EditResult::NOT_READ, SYNC_FILE});
 }
 
-void Sync_Editor::recover()
+EditResult Sync_Editor::recover()
 {
     const std::vector<std::string> recoveries = files.recoveryFiles();
-    if (recoveries.empty()) {
-        setStatus("no recovery file in \"%s\"", SNAPSHOT_FOLDER);
-        return;
-    }
+    if (recoveries.empty())
+        return report({EditResult::RECOVER, EditResult::NOTHING_TO_DO, SNAPSHOT_FOLDER});
     const std::string& name = recoveries.back();
     snapshot();
-    Sync_ControllerList* list = controllersOf(demo);
-    if (list && list->loadFile(name.c_str())) {
+    Sync_ControllerList* list = host->controllers();
+    const bool read = list && list->loadFile(name.c_str());
+    if (read) {
         recoveredFile = name;
-        setStatus("recovered %s: save keeps it, undo goes back", platform::filePath(name.c_str()).c_str());
         setUnsaved(true);
-    } else {
-        setStatus("recover: %s is damaged; nothing changed", platform::filePath(name.c_str()).c_str());
     }
-    timeline.rebuild();
+    timeline.invalidate();
+    return report({EditResult::RECOVER, read ? EditResult::DONE : EditResult::NOT_READ, platform::filePath(name.c_str())});
 }
 
-void Sync_Editor::setStatus(const char* format, ...)
+EditResult Sync_Editor::report(EditResult result)
 {
-    char text[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    status = text;
+    lastResult = result;
+    notice.reset();
+    return result;
+}
+
+std::string Sync_Editor::status() const
+{
+    if (notice)
+        return notice->text;
+    return lastResult ? statusText(*lastResult) : std::string();
 }
 
 void Sync_Editor::setUnsaved(bool edited)
@@ -369,21 +357,41 @@ void Sync_Editor::setUnsaved(bool edited)
     if (edited == unsaved)
         return;
     unsaved = edited;
-    const WindowHandle window = windowOf(demo);
-    if (!windowTitle.empty() && window)
-        platform::setWindowTitle(window, ((unsaved ? "*" : "") + windowTitle).c_str());
+    if (!windowTitle.empty())
+        host->setTitle((unsaved ? "*" : "") + windowTitle);
+}
+
+void Sync_Editor::recordViewport()
+{
+    GLint box[4] = {};
+    glGetIntegerv(GL_VIEWPORT, box);
+    viewport = {box[0], box[1], box[2], box[3]};
+}
+
+void Sync_Editor::layOut()
+{
+    place(menu, WORKSPACE_PANEL);
+    place(layerPanel, LAYERS_PANEL);
+    place(controllers1, CONTROLLERS_PANEL);
+    place(controllers2, CONTROLLERS_2_PANEL);
+    transportBar.originX = CLOCK_X;
+    transportBar.originY = TRANSPORT_Y;
+    if (selectedInterval != -1 && selectedController) {
+        interpolationBar.originX = timeline.timeToX(selectedController->keyTime(selectedInterval));
+        interpolationBar.originY = TIMELINE_TOP;
+    }
 }
 
 // ---- Drawing --------------------------------------------------------------------------------
 
 void Sync_Editor::draw()
 {
-    const Demo_Clock& clock = clockOf(demo);
+    recordViewport();
     timeline.controller = selectedController;
     timeline.rebuildIfChanged();
     timeline.selection = selection;
     timeline.selectedInterval = selectedInterval;
-    timeline.currentTime = clock.offset + clock.accumulated;
+    timeline.currentTime = host->showTime();
 
     if (asyncDown(VK_F5))
         hidden = true;
@@ -393,6 +401,7 @@ void Sync_Editor::draw()
         return;
 
     recordKeys();
+    layOut();
 
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthMask(GL_FALSE);
@@ -405,11 +414,12 @@ void Sync_Editor::draw()
     pushUnitView();
     if (helpVisible)
         drawHelp();
-    menu.drawPanel(textFont.get(), "WORKSPACE", -1, 0.025f, 0.95f, 0.1f);
-    layerPanel.drawPanel(textFont.get(), "LAYERS", pickedId, 0.15f, 0.95f, 0.15f);
-    controllers1.drawPanel(textFont.get(), "CONTROLLERS", pickedId, 0.325f, 0.95f, 0.2f);
-    controllers2.drawPanel(textFont.get(), "CONTROLLERS 2", pickedId, 0.55f, 0.95f, 0.2f);
-    transportBar.drawBar(0.9f, 0.87f);
+    const BitmapFont* font = textFont.get();
+    drawPanelAt(menu, font, "WORKSPACE", -1, WORKSPACE_PANEL);
+    drawPanelAt(layerPanel, font, "LAYERS", pickedId, LAYERS_PANEL);
+    drawPanelAt(controllers1, font, "CONTROLLERS", pickedId, CONTROLLERS_PANEL);
+    drawPanelAt(controllers2, font, "CONTROLLERS 2", pickedId, CONTROLLERS_2_PANEL);
+    transportBar.drawBar(CLOCK_X, TRANSPORT_Y);
     popUnitView();
     glDepthMask(GL_TRUE);
 }
@@ -420,11 +430,11 @@ void Sync_Editor::drawTexts()
     char text[512];
     const float grey = 0.6f;
     if (hoveredKey != -1 && selectedController) {
-        const float x = timeline.timeToX(selectedController->keyTime(hoveredKey)) - 0.025f;
+        const float x = timeline.timeToX(selectedController->keyTime(hoveredKey)) - KEY_READOUT_LEFT;
         std::snprintf(text, sizeof text, "time: %.03fs", static_cast<double>(selectedController->keyTime(hoveredKey)));
-        print(font, x, 0.43f, grey, grey, grey, 1, text);
+        print(font, x, KEY_TIME_Y, grey, grey, grey, 1, text);
         std::snprintf(text, sizeof text, "value: %.03fs", static_cast<double>(selectedController->keyValue(hoveredKey)));
-        print(font, x, 0.41f, grey, grey, grey, 1, text);
+        print(font, x, KEY_VALUE_Y, grey, grey, grey, 1, text);
     }
     if (selectedInterval != -1 && selectedController) {
         const float from = selectedController->keyTime(selectedInterval);
@@ -432,64 +442,58 @@ void Sync_Editor::drawTexts()
         const float x = timeline.timeToX(from);
         interpolationBar.drawBar(x, TIMELINE_TOP);
         std::snprintf(text, sizeof text, "length: %.03fs", static_cast<double>(to - from));
-        print(font, x, 0.71f, grey, grey, grey, 1, text);
+        print(font, x, INTERVAL_LENGTH_Y, grey, grey, grey, 1, text);
         std::snprintf(text, sizeof text, "from: %.03fs - to: %0.3fs", static_cast<double>(from), static_cast<double>(to));
-        print(font, x, 0.69f, grey, grey, grey, 1, text);
+        print(font, x, INTERVAL_ENDS_Y, grey, grey, grey, 1, text);
     }
     if (cursorVisible) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBegin(GL_LINES);
-        glColor4f(0.2f, 0.1f, 0.7f, 0.9f);
-        glVertex2f(mouseX, TIMELINE_TOP);
-        glColor4f(0.2f, 0.1f, 0.7f, 0.5f);
-        glVertex2f(mouseX, 0);
-        glEnd();
-        glDisable(GL_BLEND);
+        {
+            const AlphaBlending blending;
+            Primitives line(GL_LINES);
+            line.colour(0.2f, 0.1f, 0.7f, 0.9f);
+            line.vertex(mouseX, TIMELINE_TOP);
+            line.colour(0.2f, 0.1f, 0.7f, 0.5f);
+            line.vertex(mouseX, WAVEFORM_BOTTOM);
+        }
         std::snprintf(text, sizeof text, "%.4fs", static_cast<double>(cursorTime));
-        print(font, mouseX - 0.008f, 0.24f, 1, 1, 1, 1, text);
+        print(font, mouseX - LABEL_LEFT, CURSOR_TIME_Y, 1, 1, 1, 1, text);
     }
     if (rangeSelecting) {
         std::snprintf(text, sizeof text, "%.4fs", static_cast<double>(rangeStart));
-        print(font, timeline.timeToX(rangeStart) - 0.008f, 0.24f, 0.5f, 0.5f, 1, 1, text);
+        print(font, timeline.timeToX(rangeStart) - LABEL_LEFT, CURSOR_TIME_Y, 0.5f, 0.5f, 1, 1, text);
     }
 
-    const Demo_Clock& clock = clockOf(demo);
-    print(font, 0.9f, 0.98f, 1, 1, 1, 1, "runtime");
-    std::snprintf(text, sizeof text, "%0.3fs", static_cast<double>(clock.offset + clock.accumulated));
-    print(clockFont.get(), 0.9f, 0.95f, 1, 1, 1, 1, text);
-    print(font, 0.9f, 0.8f, 1, 1, 1, 1, debugText);
-    // The outcome of the latest command, kept until the next one; moved left so that it fits.
-    if (!status.empty() && font) {
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        const float width = static_cast<float>(status.size()) * 0.6f * static_cast<float>(textPixelSize) /
-                            static_cast<float>(std::max(viewport[2], 1));
-        const bool failed = status.compare(0, 3, "NOT") == 0 || status.find("nothing changed") != std::string::npos;
-        print(font, std::min(0.9f, 0.995f - width), 0.775f, 1, failed ? 0.3f : 1, failed ? 0.3f : 1, 1, status.c_str());
+    print(font, CLOCK_X, CLOCK_TITLE_Y, 1, 1, 1, 1, "runtime");
+    std::snprintf(text, sizeof text, "%0.3fs", static_cast<double>(host->showTime()));
+    print(clockFont.get(), CLOCK_X, CLOCK_Y, 1, 1, 1, 1, text);
+    print(font, CLOCK_X, DEBUG_Y, 1, 1, 1, 1, debugText);
+    // The outcome of the latest command, kept until the next one, failures in red; moved left so
+    // that it fits.
+    const std::string line = status();
+    if (!line.empty() && font) {
+        const float width = static_cast<float>(line.size()) * 0.6f * static_cast<float>(textPixelSize) /
+                            static_cast<float>(std::max(viewport.width, 1));
+        const bool failed = notice ? notice->warning : lastResult->failed();
+        const float fade = failed ? 0.3f : 1;
+        print(font, std::min(CLOCK_X, STATUS_RIGHT - width), STATUS_Y, 1, fade, fade, 1, line.c_str());
     }
     if (recordMode)
-        print(font, 0.43f, 0.985f, 1, 0, 0, 1, ">>>RECORD MODE<<<");
+        print(font, RECORD_MODE_X, RECORD_MODE_Y, 1, 0, 0, 1, ">>>RECORD MODE<<<");
 }
 
 void Sync_Editor::drawHelp()
 {
     // Left of the read-outs at the right; the panels, drawn later, open over it.
-    const float top = 0.88f;
-    const float row = 0.025f;
-    const float bottom = top - row * static_cast<float>(std::size(helpLines)) - 0.015f;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, 0.8f);
-    glBegin(GL_QUADS);
-    glVertex2f(0.02f, bottom);
-    glVertex2f(0.78f, bottom);
-    glVertex2f(0.78f, top + 0.03f);
-    glVertex2f(0.02f, top + 0.03f);
-    glEnd();
-    glDisable(GL_BLEND);
+    const float top = HELP_TOP_LINE_Y;
+    const float bottom = top - HELP_ROW * static_cast<float>(std::size(helpLines)) - 0.015f;
+    {
+        const AlphaBlending blending;
+        glColor4f(0, 0, 0, 0.8f);
+        Primitives(GL_QUADS).rectangle(HELP_LEFT, bottom, HELP_RIGHT, top + 0.03f);
+    }
     for (std::size_t i = 0; i < std::size(helpLines); ++i)
-        print(textFont.get(), 0.035f, top - row * static_cast<float>(i), 1, 1, i == 0 ? 0.5f : 1, 1, helpLines[i]);
+        print(textFont.get(), HELP_TEXT_X, top - HELP_ROW * static_cast<float>(i), 1, 1, i == 0 ? 0.5f : 1, 1,
+              helpLines[i]);
 }
 
 // ---- Record mode ----------------------------------------------------------------------------
@@ -500,10 +504,9 @@ void Sync_Editor::recordKeys()
         return;
     if (!spaceLatch && asyncDown(VK_SPACE)) {
         spaceLatch = true;
-        MusicTrack* music = musicOf(demo);
-        if (music && selectedController) {
-            const int ms = sound::position(music->stream);
-            selectedController->addKey(static_cast<float>(static_cast<double>(ms) / 1000.0), 0);
+        const std::optional<int> ms = host->musicPosition();
+        if (ms && selectedController) {
+            selectedController->addKey(static_cast<float>(static_cast<double>(*ms) / 1000.0), 0);
             setUnsaved(true);
         }
     }
@@ -539,10 +542,9 @@ void Sync_Editor::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 void Sync_Editor::onMouseMove(LPARAM lParam)
 {
     cursorVisible = false;
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    mouseX = static_cast<float>(pointParamX(lParam)) / static_cast<float>(std::max(viewport[2], 1));
-    mouseY = 1.0f - static_cast<float>(pointParamY(lParam) - viewport[1]) / static_cast<float>(std::max(viewport[3], 1));
+    // The viewport's x is not subtracted: the show's viewport always starts at x 0.
+    mouseX = static_cast<float>(pointParamX(lParam)) / static_cast<float>(std::max(viewport.width, 1));
+    mouseY = 1.0f - static_cast<float>(pointParamY(lParam) - viewport.y) / static_cast<float>(std::max(viewport.height, 1));
     std::snprintf(debugText, sizeof debugText, "%.2f %.2f - %d", static_cast<double>(mouseX), static_cast<double>(mouseY),
                   static_cast<int>(pickedId));
     hoveredKey = timeline.keyUnderMouse(mouseX, mouseY);
@@ -559,7 +561,7 @@ void Sync_Editor::onMouseMove(LPARAM lParam)
         if (selectedController->keyTime(selection[0]) != before)
             setUnsaved(true);
         hoveredKey = -1;
-        timeline.rebuild();
+        timeline.invalidate();
     } else if (!selection.empty() && selectedController && dragMode == DRAG_VALUE) {
         for (std::int32_t key : selection) {
             const float before = selectedController->keyValue(key);
@@ -568,7 +570,7 @@ void Sync_Editor::onMouseMove(LPARAM lParam)
                 setUnsaved(true);
         }
         hoveredKey = -1;
-        timeline.rebuild();
+        timeline.invalidate();
     }
 
     if (mouseY < TIMELINE_TOP && dragMode == DRAG_NONE) {
@@ -587,35 +589,18 @@ void Sync_Editor::onMouseMove(LPARAM lParam)
     layerPanel.hover(mouseX, mouseY);
 }
 
-void Sync_Editor::seek(float seconds)
-{
-    clockOf(demo).accumulated = seconds;
-    MusicTrack* music = musicOf(demo);
-    if (music && music->stream)
-        sound::setPosition(music->stream, static_cast<int>(seconds * 1000));
-}
-
 void Sync_Editor::onLeftDown()
 {
     if (!down(VK_CONTROL))
         selection.clear();
     if (down(VK_TAB)) {
-        seek(timeline.xToTime(mouseX));
+        host->seek(timeline.xToTime(mouseX));
         return;
     }
 
-    MusicTrack* music = musicOf(demo);
     switch (transportBar.hitTest(mouseX, mouseY)) {
-    case TRANSPORT_PLAY:
-        if (music && music->stream)
-            sound::setAllPaused(false);
-        setStateOf(demo, DEMO_PLAYING);
-        break;
-    case TRANSPORT_PAUSE:
-        if (music && music->stream)
-            sound::setAllPaused(true);
-        setStateOf(demo, DEMO_PAUSED);
-        break;
+    case TRANSPORT_PLAY: host->setPaused(false); break;
+    case TRANSPORT_PAUSE: host->setPaused(true); break;
     case TRANSPORT_RECORD:
         if (recordMode)
             snapshot();
@@ -632,22 +617,22 @@ void Sync_Editor::onLeftDown()
     pickController(controllers1, controllers2);
     pickController(controllers2, controllers1);
 
-    if (selectedInterval != -1 && selectedController && mouseY > 0.25f) {
+    if (selectedInterval != -1 && selectedController && mouseY > CURVE_BOTTOM) {
         const std::int32_t button = interpolationBar.hitTest(mouseX, mouseY);
         if (button != -1) {
             snapshot();
             setInterpolation(button);
-            timeline.rebuild();
+            timeline.invalidate();
         }
-    } else if (mouseY < 0.18f) {
+    } else if (mouseY < WAVEFORM_TOP) {
         selectedInterval = -1;
-        timeline.rebuild();
+        timeline.invalidate();
         rangeStart = rangeEnd = timeline.xToTime(mouseX);
         rangeSelecting = true;
         timeline.rangeFrom = rangeStart;
         timeline.rangeTo = rangeEnd;
         timeline.rangeVisible = true;
-    } else if (mouseY < 0.25f) {
+    } else if (mouseY < CURVE_BOTTOM) {
         const int key = timeline.keyUnderMouse(mouseX, mouseY);
         if (key != -1)
             selection.push_back(key);
@@ -658,12 +643,12 @@ void Sync_Editor::onLeftDown()
         }
     } else {
         selectedInterval = -1;
-        timeline.rebuild();
+        timeline.invalidate();
     }
 
-    if (mouseY > 0.25f && mouseY < TIMELINE_TOP && selectedController) {
+    if (mouseY > CURVE_BOTTOM && mouseY < TIMELINE_TOP && selectedController) {
         selectedInterval = selectedController->intervalAt(timeline.xToTime(mouseX));
-        timeline.rebuild();
+        timeline.invalidate();
     }
 }
 
@@ -682,7 +667,7 @@ void Sync_Editor::pickCommand(std::int32_t id)
 void Sync_Editor::pickController(Sync_ListPanel& panel, Sync_ListPanel& other)
 {
     const std::int32_t id = panel.hitTest(mouseX, mouseY);
-    Sync_ControllerList* list = controllersOf(demo);
+    Sync_ControllerList* list = host->controllers();
     if (id == -1 || !list || id >= list->count())
         return;
     Sync_Controller* controller = list->at(id);
@@ -691,7 +676,7 @@ void Sync_Editor::pickController(Sync_ListPanel& panel, Sync_ListPanel& other)
         selectedController = controller;
     } else {
         timeline.referenceController = timeline.referenceController == controller ? nullptr : controller;
-        timeline.rebuild();
+        timeline.invalidate();
         panel.markedId = panel.markedId == id ? -1 : id;
         other.markedId = -1;
     }
@@ -717,7 +702,7 @@ void Sync_Editor::onLeftUp()
     if (selectedController && (mouseX < timeline.timeToX(selectedController->keyTime(selectedInterval)) - 0.01f ||
                                mouseX > timeline.timeToX(selectedController->nextKeyTime(selectedInterval)) + 0.01f)) {
         selectedInterval = -1;
-        timeline.rebuild();
+        timeline.invalidate();
     }
     if (rangeSelecting) {
         timeline.zoomToRange();
@@ -738,10 +723,10 @@ void Sync_Editor::onRightDown()
         }
         hoveredKey = -1;
         selectedInterval = -1;
-        timeline.rebuild();
+        timeline.invalidate();
         return;
     }
-    if (mouseY > 0.18f) {
+    if (mouseY > WAVEFORM_TOP) {
         if (selection.empty() && hoveredKey != -1)
             selection.push_back(hoveredKey);
         if (!selection.empty() && selectedController) {
@@ -754,7 +739,7 @@ void Sync_Editor::onRightDown()
     } else {
         timeline.windowStart = 0;
         timeline.windowEnd = timeline.totalUnits;
-        timeline.rebuild();
+        timeline.invalidate();
         timeline.rangeVisible = false;
     }
 }
@@ -769,12 +754,12 @@ void Sync_Editor::onRightUp()
 void Sync_Editor::onMiddleDown()
 {
     selectedInterval = -1;
-    timeline.rebuild();
+    timeline.invalidate();
     selection.clear();
     // Keys are added from the key strip up through the curve band; no key goes where a handle
     // already stands.
-    const bool onKey = timeline.keyUnderMouse(mouseX, 0.23f) != -1;
-    if (!onKey && selectedController && mouseY > 0.2f && mouseY < TIMELINE_TOP) {
+    const bool onKey = timeline.keyUnderMouse(mouseX, KEY_STRIP_MIDDLE) != -1;
+    if (!onKey && selectedController && mouseY > ADD_KEY_BOTTOM && mouseY < TIMELINE_TOP) {
         snapshot();
         const float t = timeline.xToTime(mouseX);
         selectedController->evaluate(t);
@@ -782,7 +767,7 @@ void Sync_Editor::onMiddleDown()
         setUnsaved(true);
         hoveredKey = timeline.keyUnderMouse(mouseX, mouseY);
     }
-    timeline.rebuild();
+    timeline.invalidate();
 }
 
 }  // namespace tavoFramework

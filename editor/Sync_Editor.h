@@ -1,32 +1,37 @@
 // The controller editor drawn over the running show: a timeline with the music's waveform and the
 // selected controller's keys and curve, drop-down panels to pick controllers and run commands,
 // buttons for the interpolation of an interval and for the transport. It edits the controllers
-// of the runtime it is attached to, saves them to the sync file, and undoes edits through
-// whole-file snapshots in the "editor" folder. Geometry is in the unit space of EditorView.h.
+// of the show it is attached to, saves them to the sync file, and undoes edits through
+// whole-file snapshots in the "editor" folder. It reaches the show only through its EditorHost.
+// Geometry is in the unit space of EditorView.h, laid out in EditorLayout.h.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "editor/EditResult.h"
+#include "editor/EditorHost.h"
 #include "editor/Sync_ButtonBar.h"
 #include "editor/Sync_EditorFiles.h"
 #include "editor/Sync_ListPanel.h"
 #include "editor/Sync_Timeline.h"
 #include "gl/BitmapFont.h"
 #include "gl/GL_TextureManager.h"
+#include "platform/WindowMessages.h"
+#include "sync/Sync_ControllerList.h"
 #include "sync/Sync_EditorHooks.h"
 
 namespace tavoFramework {
 
-class Demo;
 class Sync_Controller;
 
 class Sync_Editor : public Sync_EditorHooks {
 public:
     // The file that "save" writes and "reset" reads, and the folder of the snapshots.
-    static constexpr const char* SYNC_FILE = "data\\demosynch.dat";
+    static constexpr const char* SYNC_FILE = SHOW_SYNC_FILE;
     static constexpr const char* SNAPSHOT_FOLDER = "editor";
 
     // Drag modes.
@@ -40,26 +45,41 @@ public:
     // index, which the panel highlights as the picked id.
     enum : std::int32_t { LAYER_ID_BASE = 1000000 };
 
-    // `demo` is borrowed for the editor's life. The timeline covers `totalUnits` units at
+    // A viewport in window pixels, as GL reports it: x and y of its bottom-left corner (y counted
+    // from the bottom), width and height.
+    struct Viewport {
+        int x, y, width, height;
+    };
+    // The viewport input assumes before init or the first draw recorded GL's: the show's default
+    // window, 1280 x 720.
+    static constexpr Viewport DEFAULT_VIEWPORT = {0, 0, 1280, 720};
+
+    // The editor owns `host`, its only way to the show. The timeline covers `totalUnits` units at
     // `unitsPerSecond` per second with the music outline `waveform` (one frame per unit, see
     // sound::envelope; shorter or empty is silent) and shows all of it at first. `windowTitle` is
-    // the demo window's title, shown with a leading "*" while edits are unsaved; empty leaves the
+    // the show window's title, shown with a leading "*" while edits are unsaved; empty leaves the
     // title alone. `fontFamily` names the face of the texts; empty draws no text at all.
-    Sync_Editor(Demo* demo, std::vector<std::uint32_t> waveform, std::uint32_t totalUnits, std::uint32_t unitsPerSecond,
+    Sync_Editor(std::unique_ptr<EditorHost> host, std::vector<std::uint32_t> waveform, std::uint32_t totalUnits, std::uint32_t unitsPerSecond,
                 std::string windowTitle = std::string(), std::string fontFamily = "DejaVu Sans");
     // Tears down (see shutdown) if that has not happened.
     ~Sync_Editor() override;
     Sync_Editor(const Sync_Editor&) = delete;
     Sync_Editor& operator=(const Sync_Editor&) = delete;
 
-    // Needs the GL context current: makes the fonts for the viewport's size, loads the button
-    // pictures, fills the panels, selects the first controller, makes the snapshot folder if it is
-    // missing, takes the sync file's lock (read-only when another editor holds it), says so when
-    // recovery files are waiting, and builds the timeline.
+    // Needs the GL context current: prepare, then the button pictures, the fonts for the viewport's
+    // size (the viewport is recorded), and the timeline's drawing.
     void init() override;
-    // Draws the editor over the frame (nothing but the F5/F6 check while hidden) and runs record mode.
+    // The part of init that needs no GL: fills the panels, adds the buttons (without pictures),
+    // selects the first controller and makes the snapshot folder if it is missing. Input works
+    // after it; drawing needs init. Called once, by init or in its place.
+    void prepare();
+    // Records GL's viewport; then, unless hidden (F5 hides, F6 shows), runs record mode, lays out
+    // and draws the editor over the frame.
     void draw() override;
-    // Keyboard and mouse editing; the viewport is read from GL at every call.
+    // Places the panels and button bars where draw draws them (draw calls it), so that input hits
+    // what was drawn last. Needs no GL.
+    void layOut();
+    // Keyboard and mouse editing. The mouse is mapped through `viewport`; needs no GL.
     void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // With unsaved edits, first writes every controller to a new recovery file in the snapshot
     // folder and says where on standard error. Then deletes every snapshot file of this editor (on
@@ -68,26 +88,31 @@ public:
 
     // Writes every controller to a new numbered, time-stamped file in the snapshot folder, named
     // with this process's id, and stacks its name (also when the file could not be written:
-    // undoing it then changes nothing, which the read-out says at the first such failure).
-    void snapshot();
-    // Reads the newest snapshot back into the controllers and unstacks it; nothing on an empty stack.
-    void undo();
-    // The menu's "save" and "reset": write or read the sync file, and say how it went in the read-out.
-    // A save is refused while another editor holds the sync file, and when another program changed
+    // undoing it then changes nothing, which the status line's notice says at the first such failure).
+    EditResult snapshot();
+    // Reads the newest snapshot back into the controllers and unstacks it; nothing on an empty
+    // stack. The outcome becomes the status line.
+    EditResult undo();
+    // The menu's "save" and "reset": write or read the sync file; the outcome becomes the status line.
+    // A save is REFUSED while another editor holds the sync file, and when another program changed
     // the file since this editor loaded or saved it.
-    void save();
-    void reset();
+    EditResult save();
+    EditResult reset();
     // The menu's "recover": takes a snapshot, then reads the newest recovery file into the
     // controllers (unsaved edits, as far as the file names controllers). A save that follows
-    // deletes that recovery file, its edits being in the sync file then.
-    void recover();
+    // deletes that recovery file, its edits being in the sync file then. The outcome becomes the
+    // status line.
+    EditResult recover();
+    // The status line: the notice when one is up, else the text of the latest undo, save, reset or
+    // recover; empty before any.
+    std::string status() const;
 
     // Snapshots taken by every editor of this run; numbers the snapshot files.
     static std::uint32_t snapshotCounter;
 
     // ---- The editor's state, read by the drawing and by tests ---------------------------------------
 
-    Demo* demo;
+    std::unique_ptr<EditorHost> host;  // owned; the editor's only way to the show
     Sync_Timeline timeline;
     Sync_Controller* selectedController = nullptr;  // borrowed from the controller list
     std::unique_ptr<BitmapFont> textFont;   // every text but the clock; none before init
@@ -117,7 +142,16 @@ public:
     Sync_ButtonBar interpolationBar;
     Sync_ButtonBar transportBar;
     char debugText[512] = {};     // the read-out under the clock, rewritten on every mouse move
-    std::string status;           // outcome of the latest command, shown under the read-out
+    std::optional<EditResult> lastResult;  // the latest undo, save, reset or recover, shown under the read-out
+    // A notice of the editor's own state (a read-only start, recovery files waiting, snapshots that
+    // cannot be written), shown in the status line in place of the latest result until the next
+    // command reports one; a warning is drawn in red, as a failed command is.
+    struct Notice {
+        std::string text;
+        bool warning;
+    };
+    std::optional<Notice> notice;
+    Viewport viewport = DEFAULT_VIEWPORT;  // recorded at init and at every draw
     bool hidden = false;          // F5 hides the editor, F6 shows it
     bool spaceLatch = false;      // Space was seen down by record mode and not yet up
     int dragMode = DRAG_NONE;
@@ -140,18 +174,20 @@ private:
     void pickController(Sync_ListPanel& panel, Sync_ListPanel& other);
     void pickCommand(std::int32_t id);
     void setInterpolation(std::int32_t buttonId);
-    void seek(float seconds);
     void recordKeys();
     void drawTexts();
     void drawHelp();
     // Records that the controllers changed (true) or match the sync file (false); keeps the
     // window title's unsaved marker in step.
     void setUnsaved(bool edited);
-    // Takes the lock and tells of a read-only start and of waiting recovery files (init).
+    // Records GL's current viewport in `viewport`.
+    void recordViewport();
+    // Takes the lock and puts up the notice of a read-only start and of waiting recovery files (prepare).
     void openFiles();
     // Writes a recovery file when edits are unsaved (shutdown).
     void keepUnsavedEdits();
-    void setStatus(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Shows `result` in the status line, in place of any notice, and returns it.
+    EditResult report(EditResult result);
     bool down(int virtualKey) const { return keyDown[virtualKey]; }
 
     std::string windowTitle;

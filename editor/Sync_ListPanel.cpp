@@ -1,6 +1,7 @@
 // Drop-down panels of the editor: drawing, hovering and picking.
 #include "editor/Sync_ListPanel.h"
 
+#include "editor/EditorView.h"
 #include "gl/BitmapFont.h"
 #include "platform/OpenGL.h"
 
@@ -13,15 +14,14 @@ constexpr float ROW = 1.0f / 50.0f;
 // A quad from (x0, y0) to (x1, y1) in `rgb`, alpha `left` at the left edge fading to 0.05 at the right.
 void fadingQuad(float x0, float y0, float x1, float y1, float r, float g, float b, float left)
 {
-    glBegin(GL_QUADS);
-    glColor4f(r, g, b, left);
-    glVertex2f(x0, y0);
-    glColor4f(r, g, b, 0.05f);
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y1);
-    glColor4f(r, g, b, left);
-    glVertex2f(x0, y1);
-    glEnd();
+    Primitives quad(GL_QUADS);
+    quad.colour(r, g, b, left);
+    quad.vertex(x0, y0);
+    quad.colour(r, g, b, 0.05f);
+    quad.vertex(x1, y0);
+    quad.vertex(x1, y1);
+    quad.colour(r, g, b, left);
+    quad.vertex(x0, y1);
 }
 
 }  // namespace
@@ -41,8 +41,7 @@ void Sync_ListPanel::drawPanel(const BitmapFont* font, const char* title, std::i
     const int n = shownCount();
     const float bottom = y - 0.01f - static_cast<float>(n) / 50.0f;
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const AlphaBlending blending;
     for (int outline = 0; outline < 2; ++outline) {
         if (outline) {
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -50,12 +49,7 @@ void Sync_ListPanel::drawPanel(const BitmapFont* font, const char* title, std::i
         } else {
             glColor4f(0, 0, 0, 0.65f);
         }
-        glBegin(GL_QUADS);
-        glVertex2f(x - 0.005f, y + 0.025f);
-        glVertex2f(x + width, y + 0.025f);
-        glVertex2f(x + width, bottom);
-        glVertex2f(x - 0.005f, bottom);
-        glEnd();
+        Primitives(GL_QUADS).rectangle(x - 0.005f, y + 0.025f, x + width, bottom);
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
@@ -81,7 +75,6 @@ void Sync_ListPanel::drawPanel(const BitmapFont* font, const char* title, std::i
         if (id == markedId)
             fadingQuad(x0, y0, x1, y1, 0.5f, 0.5f, 0.1f, 0.6f);
     }
-    glDisable(GL_BLEND);
 }
 
 void Sync_ListPanel::hover(float mx, float my)

@@ -5,21 +5,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/EditorLayout.h"
 #include "editor/EditorView.h"
 #include "gl/BitmapFont.h"
-#include "platform/Platform.h"
+#include "platform/GLContext.h"
 #include "sync/Sync_Controller.h"
 
 namespace tavoFramework {
 
+using namespace editorLayout;
+
 namespace {
 
 constexpr std::uint32_t WAVEFORM_POINTS = 2000;  // most points of one waveform trace
-constexpr float HANDLE_HALF_WIDTH = 0.005f;
 constexpr float SNAP_DISTANCE = 0.008f;
-constexpr float CURVE_BOTTOM = 0.25f;
-constexpr float CURVE_HEIGHT = 0.15f;
-constexpr float TIMELINE_TOP = 0.4f;
 
 // Screen y of controller value v in the curve band.
 float curveY(float v)
@@ -35,12 +34,6 @@ std::int64_t unitOf(float t, std::uint32_t unitsPerSecond)
     if (!std::isfinite(product) || std::fabs(product) > 9.0e18f)
         return 0;
     return static_cast<std::int64_t>(product);
-}
-
-void line(float x0, float y0, float x1, float y1)
-{
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y1);
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ float Sync_Timeline::xToTime(float x) const
 
 int Sync_Timeline::keyUnderMouse(float mx, float my) const
 {
-    if (!controller || my < 0.22f || my > 0.24f)
+    if (!controller || my < KEY_STRIP_BOTTOM || my > KEY_STRIP_TOP)
         return -1;
     for (int i = 0; i < controller->keyCount(); ++i) {
         const float x = timeToX(controller->keyTime(i));
@@ -154,15 +147,21 @@ Sync_Timeline::Inputs Sync_Timeline::currentInputs() const
     return inputs;
 }
 
+void Sync_Timeline::invalidate()
+{
+    stale = true;
+}
+
 void Sync_Timeline::rebuildIfChanged()
 {
-    if (displayList == 0 || !glIsList(displayList) || !(currentInputs() == compiledInputs))
+    if (stale || displayList == 0 || !glIsList(displayList) || !(currentInputs() == compiledInputs))
         rebuild();
 }
 
 void Sync_Timeline::rebuild()
 {
     compiledInputs = currentInputs();
+    stale = false;
     if (displayList != 0 && glIsList(displayList))
         glDeleteLists(displayList, 1);
     if (displayList == 0 || !glIsList(displayList))
@@ -182,16 +181,15 @@ void Sync_Timeline::recordWaveform() const
     const std::uint32_t span = windowEnd - windowStart;
     const std::uint32_t step = std::max<std::uint32_t>(span / WAVEFORM_POINTS, 1);
     glColor3f(0.2f, 0.1f, 0.8f);
-    for (float base : {0.09f, 0.18f}) {
-        glBegin(GL_LINE_STRIP);
+    for (float base : {WAVEFORM_BOTTOM + TRACE_HEIGHT, WAVEFORM_TOP}) {
+        Primitives trace(GL_LINE_STRIP);
         for (std::uint32_t u = windowStart; u < windowEnd; u += step) {
             const float x = static_cast<float>(u - windowStart) / static_cast<float>(span);
             const float n = static_cast<float>(sample(u) + 32768) / 65536.0f;
-            glVertex2f(x, base - 0.09f * n);
+            trace.vertex(x, base - TRACE_HEIGHT * n);
             if (windowEnd - u <= step)
                 break;  // the next step would pass the window's end (and could wrap)
         }
-        glEnd();
     }
 }
 
@@ -200,51 +198,51 @@ void Sync_Timeline::recordKeys() const
     int first = 0;
     int end = 0;
     visibleKeys(*controller, first, end);
+    const auto keyX = [this](int i) { return timeToX(controller->keys[static_cast<std::size_t>(i)].time); };
     // The four parts of every key are drawn part by part, so a line-width change needs no new
     // primitive per key.
     glColor3f(0.45f, 0.45f, 0.4f);
-    glBegin(GL_LINES);
-    for (int i = first; i < end; ++i) {
-        const float x = timeToX(controller->keys[static_cast<std::size_t>(i)].time);
-        line(x, 0.24f, x, TIMELINE_TOP);
+    {
+        Primitives lines(GL_LINES);
+        for (int i = first; i < end; ++i) {
+            const float x = keyX(i);
+            lines.line(x, KEY_STRIP_TOP, x, TIMELINE_TOP);
+        }
     }
-    glEnd();
     glLineWidth(2);
     glColor3f(0.8f, 0.8f, 0.7f);
-    glBegin(GL_LINES);
-    for (int i = first; i < end; ++i) {
-        const Sync_Key& key = controller->keys[static_cast<std::size_t>(i)];
-        const float x = timeToX(key.time);
-        line(x, CURVE_BOTTOM, x, curveY(key.value));
+    {
+        Primitives lines(GL_LINES);
+        for (int i = first; i < end; ++i) {
+            const float x = keyX(i);
+            lines.line(x, CURVE_BOTTOM, x, curveY(controller->keys[static_cast<std::size_t>(i)].value));
+        }
     }
-    glEnd();
     glLineWidth(1);
     glColor3f(0.2f, 0.2f, 0.7f);
-    glBegin(GL_QUADS);
-    for (int i = first; i < end; ++i) {
-        const float x = timeToX(controller->keys[static_cast<std::size_t>(i)].time);
-        glVertex2f(x - HANDLE_HALF_WIDTH, 0.22f);
-        glVertex2f(x + HANDLE_HALF_WIDTH, 0.22f);
-        glVertex2f(x + HANDLE_HALF_WIDTH, 0.24f);
-        glVertex2f(x - HANDLE_HALF_WIDTH, 0.24f);
+    {
+        Primitives handles(GL_QUADS);
+        for (int i = first; i < end; ++i) {
+            const float x = keyX(i);
+            handles.rectangle(x - HANDLE_HALF_WIDTH, KEY_STRIP_BOTTOM, x + HANDLE_HALF_WIDTH, KEY_STRIP_TOP);
+        }
     }
-    glEnd();
-    glBegin(GL_LINES);
-    for (int i = first; i < end; ++i) {
-        const float x = timeToX(controller->keys[static_cast<std::size_t>(i)].time);
-        line(x, 0.22f, x, 0.0f);
+    {
+        Primitives lines(GL_LINES);
+        for (int i = first; i < end; ++i) {
+            const float x = keyX(i);
+            lines.line(x, KEY_STRIP_BOTTOM, x, WAVEFORM_BOTTOM);
+        }
     }
-    glEnd();
 
     // The curve, evaluated at 1001 points across the window (the step summed as a 32-bit float).
     glColor3f(0.8f, 0.8f, 0.7f);
-    glBegin(GL_LINE_STRIP);
+    Primitives curve(GL_LINE_STRIP);
     const float span = static_cast<float>(windowEnd - windowStart);
     for (float sx = 0; sx <= 1.0f; sx += 0.001f) {
         controller->evaluate((span * sx + static_cast<float>(windowStart)) / static_cast<float>(unitsPerSecond));
-        glVertex2f(sx, curveY(controller->value));
+        curve.vertex(sx, curveY(controller->value));
     }
-    glEnd();
 }
 
 void Sync_Timeline::recordReference() const
@@ -252,65 +250,59 @@ void Sync_Timeline::recordReference() const
     int first = 0;
     int end = 0;
     visibleKeys(*referenceController, first, end);
+    const auto keyX = [this](int i) { return timeToX(referenceController->keys[static_cast<std::size_t>(i)].time); };
     glColor3f(0.15f, 0.15f, 0.1f);
-    glBegin(GL_LINES);
-    for (int i = first; i < end; ++i) {
-        const float x = timeToX(referenceController->keys[static_cast<std::size_t>(i)].time);
-        line(x, 0.24f, x, TIMELINE_TOP);
-        line(x, 0.22f, x, 0.0f);
+    {
+        Primitives lines(GL_LINES);
+        for (int i = first; i < end; ++i) {
+            const float x = keyX(i);
+            lines.line(x, KEY_STRIP_TOP, x, TIMELINE_TOP);
+            lines.line(x, KEY_STRIP_BOTTOM, x, WAVEFORM_BOTTOM);
+        }
     }
-    glEnd();
     glLineWidth(2);
     glColor3f(0.2f, 0.2f, 0.0f);
-    glBegin(GL_LINES);
-    for (int i = first; i < end; ++i) {
-        const Sync_Key& key = referenceController->keys[static_cast<std::size_t>(i)];
-        const float x = timeToX(key.time);
-        line(x, CURVE_BOTTOM, x, curveY(key.value));
+    {
+        Primitives lines(GL_LINES);
+        for (int i = first; i < end; ++i) {
+            const float x = keyX(i);
+            lines.line(x, CURVE_BOTTOM, x, curveY(referenceController->keys[static_cast<std::size_t>(i)].value));
+        }
     }
-    glEnd();
     glLineWidth(1);
 }
 
 void Sync_Timeline::recordRuler() const
 {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBegin(GL_QUADS);
-    glColor4f(0.5f, 0.5f, 0.5f, 0.4f);
-    glVertex2f(0, 0.18f);
-    glVertex2f(1, 0.18f);
-    glColor4f(0, 0, 0, 0.2f);
-    glVertex2f(1, 0.2f);
-    glVertex2f(0, 0.2f);
-    glEnd();
-    glDisable(GL_BLEND);
+    {
+        const AlphaBlending blending;
+        shadedRectangle(0, RULER_BOTTOM, 1, RULER_BAND_TOP, {0.5f, 0.5f, 0.5f, 0.4f}, {0, 0, 0, 0.2f});
+    }
 
     // Ticks and labels of the seconds inside the window only (the others fall off screen), so the
-    // ruler costs the same whatever the show's length. A label sits 0.008 left of its tick; one
+    // ruler costs the same whatever the show's length. A label sits LABEL_LEFT left of its tick; one
     // whose start is off screen has no valid raster position and draws nothing.
     const std::uint32_t showSeconds = totalUnits / unitsPerSecond;
     const std::uint32_t firstSecond = windowStart / unitsPerSecond;
     const std::uint32_t lastSecond = std::min(showSeconds, windowEnd / unitsPerSecond + 1);
 
     glColor3f(0.5f, 0, 0);
-    glBegin(GL_LINES);
-    for (std::uint32_t t = firstSecond; t <= lastSecond; ++t) {
-        const float x = timeToX(static_cast<float>(t));
-        if (x > 0 && x < 1)
-            line(x, 0.18f, x, 0.19f);
+    {
+        Primitives ticks(GL_LINES);
+        for (std::uint32_t t = firstSecond; t <= lastSecond; ++t) {
+            const float x = timeToX(static_cast<float>(t));
+            if (x > 0 && x < 1)
+                ticks.line(x, RULER_BOTTOM, x, SECOND_TICK_TOP);
+        }
     }
-    glEnd();
 
     for (std::uint32_t t = firstSecond / 60 * 60; t <= lastSecond; t += 60) {
         const float x = timeToX(static_cast<float>(t));
         if (x > 0 && x < 1) {
             if (labelFont)
-                printText(labelFont, x - 0.008f, 0.215f, 1, 1, 1, 1, "%dm", static_cast<int>(t / 60));
+                printText(labelFont, x - LABEL_LEFT, MINUTE_LABEL_Y, 1, 1, 1, 1, "%dm", static_cast<int>(t / 60));
             glColor3f(0.5f, 0, 0);
-            glBegin(GL_LINES);
-            line(x, 0.18f, x, 0.21f);
-            glEnd();
+            Primitives(GL_LINES).line(x, RULER_BOTTOM, x, MINUTE_TICK_TOP);
         }
     }
 
@@ -322,12 +314,11 @@ void Sync_Timeline::recordRuler() const
     for (std::uint32_t t = firstSecond / 5 * 5; t <= lastSecond; t += 5) {
         const float x = timeToX(static_cast<float>(t));
         if (fiveSecondLabels && t % 60 != 0)
-            printText(labelFont, x - 0.008f, 0.2f, 1, 1, 1, 1, "%d:%d", static_cast<int>(t / 60), static_cast<int>(t % 60));
+            printText(labelFont, x - LABEL_LEFT, FIVE_SECOND_LABEL_Y, 1, 1, 1, 1, "%d:%d", static_cast<int>(t / 60),
+                      static_cast<int>(t % 60));
         if (x > 0 && x < 1) {
             glColor3f(0.5f, 0, 0);
-            glBegin(GL_LINES);
-            line(x, 0.18f, x, 0.195f);
-            glEnd();
+            Primitives(GL_LINES).line(x, RULER_BOTTOM, x, FIVE_SECOND_TICK_TOP);
         }
     }
 }
@@ -341,7 +332,7 @@ void Sync_Timeline::zoomToRange()
         const std::uint32_t to = static_cast<std::uint32_t>(std::max(a, b));
         windowStart = from;
         windowEnd = std::min(to, totalUnits);
-        rebuild();
+        invalidate();
     }
     rangeVisible = false;
 }
@@ -353,101 +344,79 @@ void Sync_Timeline::draw()
         std::min<std::int64_t>(unitOf(currentTime, unitsPerSecond), static_cast<std::int64_t>(totalUnits));
     const float playheadX = static_cast<float>(static_cast<std::uint32_t>(playhead) - windowStart) /
                             static_cast<float>(windowEnd - windowStart);
+    drawBackground();
+    drawValueGrid();
+    if (controller)
+        drawCurrentValue(playheadX);
+    glCallList(displayList);
+    if (selectedInterval != -1 && controller)
+        drawSelectedInterval();
+    if (rangeVisible)
+        drawRange();
+    drawSelectionMarks();
+    glColor3f(0.2f, 0.4f, 0.7f);
+    Primitives(GL_LINES).line(playheadX, TIMELINE_TOP, playheadX, WAVEFORM_BOTTOM);
+    glColor3f(1, 1, 1);
+    popUnitView();
+}
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBegin(GL_QUADS);
-    glColor4f(0, 0, 0, 0.5f);
-    glVertex2f(0, 0);
-    glVertex2f(1, 0);
-    glColor4f(0.2f, 0.1f, 0.025f, 0.5f);
-    glVertex2f(1, TIMELINE_TOP);
-    glVertex2f(0, TIMELINE_TOP);
-    glEnd();
-    glDisable(GL_BLEND);
+void Sync_Timeline::drawBackground() const
+{
+    const AlphaBlending blending;
+    shadedRectangle(0, WAVEFORM_BOTTOM, 1, TIMELINE_TOP, {0, 0, 0, 0.5f}, {0.2f, 0.1f, 0.025f, 0.5f});
+}
 
-    glBegin(GL_LINES);
-    glColor3f(0.25f, 0.25f, 0.2f);
-    line(0, CURVE_BOTTOM, 1, CURVE_BOTTOM);
+void Sync_Timeline::drawValueGrid() const
+{
+    Primitives lines(GL_LINES);
+    lines.colour(0.25f, 0.25f, 0.2f);
+    lines.line(0, CURVE_BOTTOM, 1, CURVE_BOTTOM);
     float v = 0.1f;
     for (int i = 0; i < 10; ++i, v += 0.1f) {
-        glColor3f(0.1f * v + 0.05f, 0.1f * v + 0.05f, 0.1f * v + 0.025f);
-        line(0, curveY(v), 1, curveY(v));
+        lines.colour(0.1f * v + 0.05f, 0.1f * v + 0.05f, 0.1f * v + 0.025f);
+        lines.line(0, curveY(v), 1, curveY(v));
     }
-    glEnd();
+}
 
-    if (controller) {
-        glColor3f(1, 0, 0);
-        glBegin(GL_LINES);
-        line(playheadX, TIMELINE_TOP, playheadX, 0);
-        glEnd();
-        glPointSize(3);
-        glColor3f(1, 1, 1);
-        controller->evaluate(currentTime);
-        glBegin(GL_POINTS);
-        glVertex2f(timeToX(currentTime), curveY(controller->value));
-        glEnd();
-        glPointSize(1);
-    }
+void Sync_Timeline::drawCurrentValue(float playheadX) const
+{
+    glColor3f(1, 0, 0);
+    Primitives(GL_LINES).line(playheadX, TIMELINE_TOP, playheadX, WAVEFORM_BOTTOM);
+    glPointSize(3);
+    glColor3f(1, 1, 1);
+    controller->evaluate(currentTime);
+    Primitives(GL_POINTS).vertex(timeToX(currentTime), curveY(controller->value));
+    glPointSize(1);
+}
 
-    glCallList(displayList);
+void Sync_Timeline::drawSelectedInterval() const
+{
+    const float x0 = timeToX(controller->keyTime(selectedInterval));
+    const float x1 = timeToX(controller->keyTime(selectedInterval + 1));
+    const AlphaBlending blending;
+    shadedRectangle(x0, CURVE_BOTTOM, x1, TIMELINE_TOP, {0.4f, 0.3f, 0.1f, 0.6f}, {0.2f, 0.1f, 0.025f, 0.2f});
+}
 
-    if (selectedInterval != -1 && controller) {
-        const float x0 = timeToX(controller->keyTime(selectedInterval));
-        const float x1 = timeToX(controller->keyTime(selectedInterval + 1));
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBegin(GL_QUADS);
-        glColor4f(0.4f, 0.3f, 0.1f, 0.6f);
-        glVertex2f(x0, CURVE_BOTTOM);
-        glVertex2f(x1, CURVE_BOTTOM);
-        glColor4f(0.2f, 0.1f, 0.025f, 0.2f);
-        glVertex2f(x1, TIMELINE_TOP);
-        glVertex2f(x0, TIMELINE_TOP);
-        glEnd();
-        glDisable(GL_BLEND);
-    }
+void Sync_Timeline::drawRange() const
+{
+    const AlphaBlending blending;
+    shadedRectangle(timeToX(rangeFrom), WAVEFORM_TOP, timeToX(rangeTo), WAVEFORM_BOTTOM, {0.1f, 0.3f, 0.4f, 0.6f},
+                    {0.025f, 0.1f, 0.2f, 0.4f});
+}
 
-    if (rangeVisible) {
-        const float from = timeToX(rangeFrom);
-        const float to = timeToX(rangeTo);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBegin(GL_QUADS);
-        glColor4f(0.1f, 0.3f, 0.4f, 0.6f);
-        glVertex2f(from, 0.18f);
-        glVertex2f(to, 0.18f);
-        glColor4f(0.025f, 0.1f, 0.2f, 0.4f);
-        glVertex2f(to, 0);
-        glVertex2f(from, 0);
-        glEnd();
-        glDisable(GL_BLEND);
-    }
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+void Sync_Timeline::drawSelectionMarks() const
+{
+    const AlphaBlending blending;
     glColor4f(1, 1, 1, 0.5f);
-    glBegin(GL_QUADS);
+    Primitives marks(GL_QUADS);
     for (std::int32_t index : selection) {
         if (!controller || index < 0 || index >= controller->keyCount())
             continue;
         const float x = timeToX(controller->keyTime(index));
         if (x < 0 || x > 1)
             continue;
-        glVertex2f(x - 0.006f, 0.218f);
-        glVertex2f(x + 0.006f, 0.218f);
-        glVertex2f(x + 0.006f, 0.242f);
-        glVertex2f(x - 0.006f, 0.242f);
+        marks.rectangle(x - MARK_HALF_WIDTH, MARK_BOTTOM, x + MARK_HALF_WIDTH, MARK_TOP);
     }
-    glEnd();
-    glDisable(GL_BLEND);
-
-    glColor3f(0.2f, 0.4f, 0.7f);
-    glBegin(GL_LINES);
-    line(playheadX, TIMELINE_TOP, playheadX, 0);
-    glEnd();
-    glColor3f(1, 1, 1);
-    popUnitView();
 }
 
 }  // namespace tavoFramework

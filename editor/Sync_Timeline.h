@@ -1,5 +1,5 @@
 // The editor's timeline: the music's waveform, the time ruler, and the keys and curve of the
-// controller being edited, drawn over the bottom 0.4 of the screen in the editor's unit space.
+// controller being edited, drawn over the screen up to TIMELINE_TOP (EditorLayout.h) in the editor's unit space.
 // Time is counted in timeline units (`unitsPerSecond` per second of show time); the visible part
 // is the window [`windowStart`, `windowEnd`) of units.
 #pragma once
@@ -27,8 +27,8 @@ public:
     float timeToX(float t) const;
     // Show time in seconds at screen x.
     float xToTime(float x) const;
-    // Index of the first key of the shown controller whose handle (0.01 wide, y 0.22 to 0.24) holds
-    // the point; -1 for none, also without a shown controller.
+    // Index of the first key of the shown controller whose handle (in the key strip) holds the
+    // point; -1 for none, also without a shown controller.
     int keyUnderMouse(float mx, float my) const;
     // Time of the first key of the reference controller within 0.008 of screen x `mx`; -1 for none.
     float snapTime(float mx) const;
@@ -36,7 +36,10 @@ public:
     // Recompiles the display list of waveform, keys, curve and ruler. Evaluates the shown
     // controller (its value, currentKey and changed are overwritten by the next frame's evaluation).
     void rebuild();
-    // rebuild, unless nothing the list shows changed since the latest one (same window, controllers,
+    // Marks the display list for a rebuild at the next draw's rebuildIfChanged; needs no GL, so
+    // input may call it.
+    void invalidate();
+    // rebuild, unless invalidated or nothing the list shows changed since the latest one (same window, controllers,
     // keys, segments and font). A compiled list per frame keeps the renderer's queued frames holding
     // its data: about 90 MB more at 1280 x 720 on Mesa's software renderer.
     void rebuildIfChanged();
@@ -79,6 +82,7 @@ private:
     };
     Inputs currentInputs() const;
     Inputs compiledInputs;
+    bool stale = false;  // invalidated since the latest rebuild
 
     // Signed sample of unit `u`, 0 beyond the waveform.
     int sample(std::uint32_t u) const;
@@ -89,6 +93,14 @@ private:
     void recordKeys() const;
     void recordReference() const;
     void recordRuler() const;
+    // The steps of draw, in its unit view; each leaves blending off.
+    void drawBackground() const;
+    void drawValueGrid() const;
+    // The red playhead and the shown controller's value at the current time, as a point.
+    void drawCurrentValue(float playheadX) const;
+    void drawSelectedInterval() const;
+    void drawRange() const;
+    void drawSelectionMarks() const;
 };
 
 }  // namespace tavoFramework

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/FontRasterizer.h"
-#include "platform/Platform.h"
+#include "platform/fonts/FontRasterizer.h"
+#include "platform/GLContext.h"
 #include "platform/Trace.h"
 
 namespace tavoFramework {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/Platform.h"
+#include "platform/GLContext.h"
 #include "platform/Trace.h"
 
 namespace tavoFramework {

@@ -19,7 +19,8 @@
 
 #include "gl/GL_MemTexture.h"
 #include "gl/PngStructure.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/GLContext.h"
 #include "platform/Trace.h"
 
 namespace tavoFramework {

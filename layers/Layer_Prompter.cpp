@@ -10,6 +10,8 @@
 
 #include "gl/GL_Texture.h"
 #include "gl/GL_TextureManager.h"
+#include "platform/DebugOutput.h"
+#include "platform/Files.h"
 #include "platform/OpenGL.h"
 #include "platform/Trace.h"
 #include "sync/Sync_ControllerList.h"

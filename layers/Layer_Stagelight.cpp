@@ -4,6 +4,7 @@
 #include "layers/Layer_Stagelight.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -11,7 +12,11 @@
 #include "gl/GL_TextureManager.h"
 #include "gl/RenderSavings.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Input.h"
+#include "platform/QuitSignals.h"
+#include "platform/Time.h"
+#include "platform/WindowMessages.h"
+#include "runtime/ShowConstants.h"
 #include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {
@@ -33,7 +38,7 @@ struct Light {
     float cornerTilt;  // degrees about z, corner lights only
 };
 
-const Light lights[] = {
+const Light lights[Layer_Stagelight::LIGHT_COUNT] = {
     {-1.5f, 0.5f, 0.0f, false, 0},
     {-0.5f, 0.8f, -0.5f, false, 0},
     {0.0f, 0.5f, -1.0f, false, 0},
@@ -356,6 +361,89 @@ void placeQuad(const Light& light)
         glScalef(1.2f, 1.2f, 1.0f);
 }
 
+// One of the two quads of every light: its picture (borrowed; none, or one without an image, and
+// the quad is not drawn: it would add a flat colour over a large part of the screen), the
+// picture's lit part and the quad's half width.
+struct FlareQuad {
+    GL_Texture* texture;
+    const Layer_Stagelight::LitRegion& lit;
+    float halfWidth;
+
+    bool drawn() const { return texture && texture->textureId != 0; }
+};
+
+// The state the lights are drawn in: their own projection, the modelview at the lights' common
+// offset (0, 0.5, 0), additive blending onto the cleared colour buffer, no depth writes, white,
+// the beam picture on unit 0.
+void beginLights(GL_Texture* beam)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, SHOW_ASPECT, 0.1, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDepthMask(GL_FALSE);
+    glColor3f(1, 1, 1);
+    glTranslatef(0.0f, 0.5f, 0.0f);
+    useTexture(beam);
+}
+
+// With the render savings on, the quads limit the scissor box to what they can light: the state in
+// force before is saved here (and its box read, since a limit is cut to it) for endLights.
+OuterScissor saveScissor()
+{
+    OuterScissor outer;
+    if (renderSavings()) {
+        glPushAttrib(GL_SCISSOR_BIT);
+        outer.on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+        glGetIntegerv(GL_SCISSOR_BOX, outer.box);
+    }
+    return outer;
+}
+
+// One light from the common offset: its beam quad swung by the look's angle in the look's colour,
+// then its glow quad at the light's place, not swung, in the colour squared.
+void drawLight(const Light& light, const Layer_Stagelight::LightLook& look, const FlareQuad& beam,
+               const FlareQuad& glow, const OuterScissor& outer)
+{
+    glPushMatrix();
+    useTexture(beam.texture);
+    glTranslatef(light.x, light.y, light.z);
+
+    glPushMatrix();
+    glRotatef(look.angle, 0.0f, 0.0f, 1.0f);
+    placeQuad(light);
+    if (beam.drawn())
+        drawLitQuad(beam.lit, beam.halfWidth, look.red, look.green, look.blue, outer);
+    useTexture(glow.texture);
+    glPopMatrix();
+
+    placeQuad(light);
+    if (glow.drawn())
+        drawLitQuad(glow.lit, glow.halfWidth, look.red * look.red, look.green * look.green, look.blue * look.blue,
+                    outer);
+    glPopMatrix();
+}
+
+// Restores the scissor state saved by saveScissor, turns blending off and leaves unit 0 with no
+// texture.
+void endLights(GL_Texture* beam)
+{
+    if (renderSavings())
+        glPopAttrib();
+    glDisable(GL_BLEND);
+    if (beam) {
+        beam->unbind();
+    } else {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
 }  // namespace
 
 void Layer_Stagelight::prefetch()
@@ -458,91 +546,38 @@ void Layer_Stagelight::update(const Demo_FrameTime& frameTime)
     phaseAdvanced = true;
 }
 
+Layer_Stagelight::LightLook Layer_Stagelight::lightLook(int light, float phase, float intensity, float swing,
+                                                       float level)
+{
+    assert(light >= 0 && light < LIGHT_COUNT && "the stage has seven lights, 0 to 6");
+    if (lights[light].corner)
+        return {2.0f * level, level, 2.0f * level, lights[light].cornerTilt};
+    const float k = static_cast<float>(light);
+    const float p = phase;
+    const float s = intensity;
+    const float r = std::sin(k + p + 0.25f * level);
+    const float g = std::sin(std::cos(0.5f * p - k / 3.0f) + k + p);
+    return {s * r * r, s * g * g * g, s * std::cos(std::sin(0.5f * p - k / 3.0f) + k + p),
+            25.0f * swing * std::sin(k + 0.4f * p)};
+}
+
 void Layer_Stagelight::render()
 {
-    const float s = intensity->value;
-    const float w = swing->value;
-    const float level = musicLevel;
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 1.77, 0.1, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDepthMask(GL_FALSE);
-    glColor3f(1, 1, 1);
-    glTranslatef(0.0f, 0.5f, 0.0f);
-    useTexture(beam);
-
-    // A quad without its picture would add a flat colour over a large part of the screen: the
-    // beams or glows whose picture is missing or has no image are not drawn at all.
-    const bool drawBeams = beam && beam->textureId != 0;
-    const bool drawGlows = glow && glow->textureId != 0;
+    beginLights(beam);
 
     // A frame drawn without an update (paused) still moves the lights on by the last delta.
     if (!phaseAdvanced)
         lightPhase += phaseRate->value * frameDelta;
     phaseAdvanced = false;
-    const float p = lightPhase;
 
-    // The quads' limits replace the scissor state only until the lights are drawn.
-    OuterScissor outer;
-    if (renderSavings()) {
-        glPushAttrib(GL_SCISSOR_BIT);
-        outer.on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-        glGetIntegerv(GL_SCISSOR_BOX, outer.box);
-    }
+    const OuterScissor outer = saveScissor();
+    const FlareQuad beamQuad{beam, beamLit, beamHalfWidth};
+    const FlareQuad glowQuad{glow, glowLit, glowHalfWidth};
+    for (int i = 0; i < LIGHT_COUNT; ++i)
+        drawLight(lights[i], lightLook(i, lightPhase, intensity->value, swing->value, musicLevel), beamQuad, glowQuad,
+                  outer);
 
-    for (int i = 0; i < 7; ++i) {
-        const Light& light = lights[i];
-        const float k = static_cast<float>(i);
-        float red, green, blue, angle;
-        if (light.corner) {
-            red = 2.0f * level;
-            green = level;
-            blue = 2.0f * level;
-            angle = light.cornerTilt;
-        } else {
-            const float r = std::sin(k + p + 0.25f * level);
-            const float g = std::sin(std::cos(0.5f * p - k / 3.0f) + k + p);
-            red = s * r * r;
-            green = s * g * g * g;
-            blue = s * std::cos(std::sin(0.5f * p - k / 3.0f) + k + p);
-            angle = 25.0f * w * std::sin(k + 0.4f * p);
-        }
-
-        glPushMatrix();
-        useTexture(beam);
-        glTranslatef(light.x, light.y, light.z);
-
-        glPushMatrix();
-        glRotatef(angle, 0.0f, 0.0f, 1.0f);
-        placeQuad(light);
-        if (drawBeams)
-            drawLitQuad(beamLit, beamHalfWidth, red, green, blue, outer);
-        useTexture(glow);
-        glPopMatrix();
-
-        // The glow keeps the light's place but not its swing.
-        placeQuad(light);
-        if (drawGlows)
-            drawLitQuad(glowLit, glowHalfWidth, red * red, green * green, blue * blue, outer);
-        glPopMatrix();
-    }
-
-    if (renderSavings())
-        glPopAttrib();
-    glDisable(GL_BLEND);
-    if (beam) {
-        beam->unbind();
-    } else {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    endLights(beam);
 }
 
 }  // namespace tavoFramework

@@ -40,6 +40,21 @@ public:
 
     float level() const { return musicLevel; }
 
+    enum : int { LIGHT_COUNT = 7 };  // in drawing order: five swinging lights, then the two corners
+
+    // What one light shows in a frame: the colour of its beam (the glow takes each channel
+    // squared), before GL clamps it to 0..1, and its swing about z in degrees.
+    struct LightLook {
+        float red, green, blue;
+        float angle;
+    };
+
+    // The look of light `light` (0 to LIGHT_COUNT - 1) at light phase `phase` (radians), with the
+    // values of "stagelight" (`intensity`) and "rotate stagelight" (`swing`) and the music level.
+    // Lights 0 to 4 follow the phase; the corner lights 5 and 6 tilt inwards by 45 degrees and glow
+    // magenta with the level alone. Single-precision arithmetic throughout.
+    static LightLook lightLook(int light, float phase, float intensity, float swing, float level);
+
     // The part of a flare picture that can be lit, in texture coordinates (0..1 across the quad,
     // t = 0 at its top): every texel outside it is black, and so is every filtered lookup. With
     // `empty` the whole picture is black.

@@ -5,7 +5,7 @@
 // unnamed files, a named temporary stands in. Either way a temporary can outlive its process only
 // when that process dies between naming and renaming it; the next save of the same file removes
 // such leftovers.
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <cstdio>

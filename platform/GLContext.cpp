@@ -1,5 +1,5 @@
 // Whether an OpenGL context is current, as SDL tracks it for the windows it made.
-#include "platform/Platform.h"
+#include "platform/GLContext.h"
 
 #include <SDL.h>  // SDL_GL_GetCurrentContext
 

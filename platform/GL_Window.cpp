@@ -2,8 +2,12 @@
 // show's pixel format, and the letterboxed viewport with its perspective projection.
 #include "platform/GL_Window.h"
 
+#include "platform/DebugOutput.h"
+#include "platform/Display.h"
+#include "platform/Input.h"
 #include "platform/OpenGL.h"
 #include "platform/PlatformWindow.h"
+#include "platform/Window.h"
 
 namespace tavoFramework {
 
@@ -35,7 +39,7 @@ GL_Window::~GL_Window()
 }
 
 bool GL_Window::create(const char* title, int width, int height, float aspect, bool fullscreen,
-                       WindowProcedure windowProcedure)
+                       WindowProcedure windowProcedure, void* userData)
 {
     if (created)
         destroy();
@@ -58,6 +62,7 @@ bool GL_Window::create(const char* title, int width, int height, float aspect, b
 
     platform::requestPixelFormat();
     window = platform::createWindow("vesk", title, x, y, width, height, flags, windowProcedure);
+    platform::setWindowUserData(window, userData);
     SDL_Window* sdlWindow = window ? window->sdl : nullptr;
     glContext = sdlWindow ? SDL_GL_CreateContext(sdlWindow) : nullptr;
     if (!glContext) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/WindowMessages.h"
 
 namespace tavoFramework {
 
@@ -30,11 +30,12 @@ public:
     // current; sets the viewport and projection and leaves the modelview matrix current.
     // fullscreen asks for a display-mode change to exactly width x height; when the display
     // refuses it, the window is a borderless one of that size at the top-left and `fullscreen`
-    // ends up false. windowProcedure receives the window's messages. True when the window and
+    // ends up false. windowProcedure receives the window's messages; userData (borrowed, may be
+    // none) is kept with the window for it (platform::windowUserData). True when the window and
     // its context exist; false (with a line on the debugger output, nothing left open) when the
     // window system could not make them.
     bool create(const char* title, int width, int height, float aspect, bool fullscreen,
-                WindowProcedure windowProcedure);
+                WindowProcedure windowProcedure, void* userData = nullptr);
 
     // Restores the display mode, shows the cursor once, releases the context and the window.
     // Also after the window was destroyed by WM_CLOSE. False when nothing was created.

@@ -1,7 +1,7 @@
 // How the process's heap gives memory back to the system.
 #include <malloc.h>
 
-#include "platform/Platform.h"
+#include "platform/Memory.h"
 
 namespace tavoFramework {
 namespace platform {

@@ -1,5 +1,7 @@
 // The thread's message queue: posted messages wait in arrival order, one is taken per peek, and
 // dispatching hands it to its window's procedure.
+#include "platform/MessageQueue.h"
+
 #include <deque>
 
 #include "platform/PlatformWindow.h"

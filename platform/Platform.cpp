@@ -1,5 +1,7 @@
 // Time, files and debugger output of the platform layer, on POSIX.
-#include "platform/Platform.h"
+#include "platform/DebugOutput.h"
+#include "platform/Files.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,12 +1,18 @@
 // SDL windows behind window handles, and the one function that turns SDL events into window
 // messages and key state.
 #include "platform/PlatformWindow.h"
+#include "platform/Display.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
 
 #include <SDL_syswm.h>    // the X11 window behind an SDL window
 #include <X11/Xutil.h>    // XSetClassHint
 
 #include <memory>
 #include <vector>
+
+#include "platform/DebugOutput.h"
+#include "platform/MessageQueue.h"
 
 namespace tavoFramework {
 namespace platform {
@@ -350,6 +356,17 @@ void clientSize(WindowHandle window, int& width, int& height)
 bool isWindowAlive(WindowHandle window)
 {
     return window && window->alive;
+}
+
+void setWindowUserData(WindowHandle window, void* data)
+{
+    if (window)
+        window->userData = data;
+}
+
+void* windowUserData(WindowHandle window)
+{
+    return window ? window->userData : nullptr;
 }
 
 std::int16_t asyncKeyState(int virtualKey)

@@ -8,13 +8,14 @@
 #include <functional>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/WindowMessages.h"
 
 namespace tavoFramework {
 
 struct PlatformWindow {
     SDL_Window* sdl = nullptr;
     WindowProcedure procedure = nullptr;
+    void* userData = nullptr;  // the owner's pointer for its procedure; none until set
     std::string className;
     bool alive = false;
     // Sees every SDL event of this window before it becomes a message (the launcher's GUI uses it).

@@ -1,9 +1,12 @@
-// Quit requests: SIGTERM, SIGINT and SIGHUP, and the window system's own quit event, become one flag that
-// the message queue turns into WM_QUIT and that waiting code can ask.
+// Quit requests: SIGTERM, SIGINT and SIGHUP, and the window system's own quit event, become one
+// flag that the message queue turns into WM_QUIT and that waiting code can ask. SIGPIPE is ignored.
+#include "platform/QuitSignals.h"
+
 #include <atomic>
 
 #include <signal.h>  // sigaction
 
+#include "platform/MessageQueue.h"
 #include "platform/PlatformWindow.h"
 
 namespace tavoFramework {
@@ -35,7 +38,15 @@ void catchQuitSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A closed terminal is a quit request too: a show or a capture over a lost connection ends
+    // as it does on SIGTERM, with its files complete.
     sigaction(SIGHUP, &action, nullptr);
+    // A reader of the output that went away (a pipe into `head`) makes writes fail, which the
+    // program shrugs off, instead of ending it.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 bool quitRequested()

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Platform.h"
+#include "platform/DebugOutput.h"
+#include "platform/Files.h"
 
 namespace tavoFramework {
 namespace platform {
@@ -48,16 +49,39 @@ std::string programFolder()
 bool enterResourceFolder()
 {
     const ResourceSearch search = findResourceFolder(workingDirectory(), programFolder());
-    if (!search.folder.empty() && setWorkingDirectory(search.folder.c_str()))
-        return true;
     if (search.folder.empty()) {
         debugOutput("No resources folder found. Folders tried:\n");
         for (const std::string& folder : search.tried)
             debugPrintf("  %s\n", folder.c_str());
-    } else {
-        debugPrintf("Cannot enter the resources folder %s\n", search.folder.c_str());
+        return false;
     }
+    std::string error;
+    if (enterResourceFolder(search.folder, error))
+        return true;
+    debugPrintf("%s\n", error.c_str());
     return false;
+}
+
+bool enterResourceFolder(const std::string& folder, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code problem;
+    const fs::file_status status = fs::status(folder, problem);
+    if (status.type() == fs::file_type::not_found) {
+        error = "the resources folder " + folder + " does not exist";
+        return false;
+    }
+    if (!problem && status.type() != fs::file_type::directory) {
+        error = "the resources folder " + folder + " is not a folder";
+        return false;
+    }
+    if (!problem)
+        fs::current_path(folder, problem);
+    if (problem) {
+        error = "cannot enter the resources folder " + folder + ": " + problem.message();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -3,7 +3,8 @@
 
 #include <cstdarg>
 
-#include "platform/Platform.h"
+#include "platform/DebugOutput.h"
+#include "platform/MessageQueue.h"
 
 namespace tavoFramework {
 namespace Trace {
@@ -17,6 +18,13 @@ namespace {
 const char* const levelNames[] = {"CRITICAL", "ERROR", "WARNING", "INFO"};
 constexpr std::size_t bufferSize = 8192;
 }  // namespace
+
+void configure(const TraceSettings& settings)
+{
+    maxLevel = settings.maxLevel;
+    outputMode = settings.outputMode;
+    quitLevel = settings.quitLevel;
+}
 
 const char* levelName(std::uint32_t level)
 {

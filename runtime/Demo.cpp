@@ -10,8 +10,13 @@
 
 #include "gl/Blur.h"
 #include "gl/GL_TextureManager.h"
+#include "platform/DebugOutput.h"
+#include "platform/Input.h"
+#include "platform/MessageQueue.h"
 #include "platform/OpenGL.h"
-#include "platform/Sound.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+#include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "runtime/Layer_Base.h"
 #include "runtime/MusicTrack.h"
@@ -39,12 +44,6 @@ bool keyHeldOrPressed(int virtualKey)
 
 }  // namespace
 
-Demo& Demo::instance()
-{
-    static Demo demo;
-    return demo;
-}
-
 Demo::Demo() = default;
 
 Demo::~Demo()
@@ -59,7 +58,10 @@ Demo::~Demo()
 
 LRESULT demoWindowProcedure(WindowHandle window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return Demo::instance().handleWindowMessage(window, message, wParam, lParam);
+    Demo* demo = static_cast<Demo*>(platform::windowUserData(window));
+    if (!demo)
+        return platform::defaultWindowProcedure(window, message, wParam, lParam);
+    return demo->handleWindowMessage(window, message, wParam, lParam);
 }
 
 // ---- Registry and schedule ----------------------------------------------------------------------

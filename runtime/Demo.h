@@ -1,19 +1,20 @@
 // The runtime object: the registry and schedule of layers, the show clock, the loading sequence
 // and the main loop that evaluates the controllers and draws the active layers in slot order.
-// The show has one instance (Demo::instance()); tests and tools may make their own.
+// One instance per running show, held by the show's owner with its window; tests make their own.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/WindowMessages.h"
 #include "runtime/DemoState.h"
 #include "runtime/Demo_Clock.h"
 #include "runtime/Demo_FrameTimeOverlay.h"
 #include "runtime/Demo_LayerEntry.h"
 #include "runtime/Demo_ScheduleEntry.h"
 #include "runtime/LoadingScreen.h"
+#include "runtime/ShowConstants.h"
 
 namespace tavoFramework {
 
@@ -26,12 +27,8 @@ struct MusicTrack;
 class Demo {
 public:
     enum : std::uint32_t {
-        SLOT_COUNT = 128,       // orders 0 to 127
-        SHOW_END_MS = 2105000,  // every entry made by schedule ends here
+        SLOT_COUNT = 128,  // orders 0 to 127
     };
-
-    // The show's runtime object, made before main runs.
-    static Demo& instance();
 
     Demo();
     // Deletes what run did not release (after a failed load, or when run never came): the layers
@@ -110,7 +107,7 @@ public:
     // The layer of the first entry named exactly `name`; null when there is none.
     Layer_Base* findLayer(const char* name) const;
 
-    // Schedules the first layer named `name` at slot `order` for the whole show (0 to 2105000 ms).
+    // Schedules the first layer named `name` at slot `order` for the whole show (0 to SHOW_END_MS).
     // False, changing nothing, after loading, for an unknown name, or for an order of 128 or more.
     bool schedule(const char* name, std::uint32_t order);
 
@@ -191,7 +188,8 @@ private:
     bool holdsAtEnd = false;                 // the end pauses instead of ending run
 };
 
-// The demo window procedure handed to GL_Window::create: Demo::instance().handleWindowMessage.
+// The demo window procedure handed to GL_Window::create with the Demo as the window's user data:
+// that Demo's handleWindowMessage. A window without one gets the default handling.
 LRESULT demoWindowProcedure(WindowHandle window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace tavoFramework

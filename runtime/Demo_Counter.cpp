@@ -1,7 +1,7 @@
 // The platform's performance counter as the show clock's counter.
 #include "runtime/Demo_Counter.h"
 
-#include "platform/Platform.h"
+#include "platform/Time.h"
 
 namespace tavoFramework {
 

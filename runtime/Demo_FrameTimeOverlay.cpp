@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/OpenGL.h"
+#include "platform/Window.h"
 
 namespace tavoFramework {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/Platform.h"
+#include "platform/WindowMessages.h"
 
 namespace tavoFramework {
 

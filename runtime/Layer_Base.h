@@ -1,7 +1,7 @@
 // The layer contract: every visual effect loads once, then updates and renders while scheduled.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/WindowMessages.h"
 #include "runtime/Demo_FrameTime.h"
 
 namespace tavoFramework {

@@ -1,7 +1,7 @@
 // The show's music: the stream handle, whether it opened, and the spectrum of the latest frame.
 #pragma once
 
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 
 namespace tavoFramework {
 

@@ -7,10 +7,16 @@
 #include <cstring>
 
 #include "platform/LauncherState.h"
+#include "platform/Files.h"
+#include "runtime/ShowConstants.h"
+#include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {
 
 namespace {
+
+// The show's end as the messages and the help write it, in whole seconds.
+const std::string showEnd = std::to_string(SHOW_END_SECONDS);
 
 enum ProgramBits : unsigned { SHOW = 1, EDITOR = 2, CAPTURE = 4, ALL = SHOW | EDITOR | CAPTURE };
 
@@ -49,11 +55,18 @@ const Option options[] = {
     {Id::Quality, "quality", "N", CAPTURE},
 };
 
+// Decimal notation only: an optional sign, digits and at most one point. strtod alone would also
+// take "0x10" (16), "1e3", "inf", "nan" and leading blanks.
 bool parseNumber(const std::string& text, double& value)
 {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
+    const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const std::string digits = text.substr(sign);
+    const std::size_t point = digits.find('.');
+    if (digits.find_first_not_of("0123456789.") != std::string::npos || digits.find_first_of("0123456789") == std::string::npos ||
+        (point != std::string::npos && digits.find('.', point + 1) != std::string::npos))
+        return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value);
 }
 
 bool parseInteger(const std::string& text, int& value)
@@ -124,8 +137,8 @@ bool take(Id id, const std::string& value, const std::string& spelled, CommandLi
     case Id::Start:
     case Id::From:
     case Id::To:
-        if (!parseNumber(value, number) || number < 0 || number >= CommandLine::SHOW_SECONDS + (id == Id::To ? 1 : 0))
-            return bad(id == Id::To ? "seconds from 0 to 2105" : "seconds from 0 up to the show's end, 2105");
+        if (!parseNumber(value, number) || number < 0 || number >= SHOW_END_SECONDS + (id == Id::To ? 1 : 0))
+            return bad(id == Id::To ? "seconds from 0 to " + showEnd : "seconds from 0 up to the show's end, " + showEnd);
         (id == Id::Start ? line.start : id == Id::From ? line.from : line.to) = number;
         return true;
     case Id::Fps:
@@ -247,7 +260,7 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
                "  --size WxH          picture size in pixels, even numbers from 64x64 to 7680x4320 (1280x720)\n"
                "  --fps N             frames per second, 1 to 240 (60)\n"
                "  --from SECONDS      show time of the first frame, on the frame grid k / fps (0)\n"
-               "  --to SECONDS        show time where the video ends, at most 2105 (the end of the music,\n"
+               "  --to SECONDS        show time where the video ends, at most " + showEnd + " (the end of the music,\n"
                "                      rounded up to a whole second)\n"
                "  --quality N         the H.264 encoder's constant quality, 1 (best) to 51 (20)\n"
                "  --resources DIR     the show's files (./resources, else beside the program)\n"
@@ -269,11 +282,11 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
             "                        a window any size from 64x64 to 7680x4320\n"
             "  --window              start windowed without the launcher (at the last launched size)\n"
             "  --fullscreen          start full screen without the launcher (at the last launched size)\n"
-            "  --start SECONDS       begin at this show time, the music with it (0 to 2105)\n";
+            "  --start SECONDS       begin at this show time, the music with it (0 to " + showEnd + ")\n";
     // The editor holds at the show's end, paused, until it is ended.
     text += editor ? "  --end-with-music      hold when the music's last sound has played, not at the show's\n"
                    : "  --end-with-music      end when the music's last sound has played, not at the show's\n";
-    text += "                        fixed end (2105 s, 35 minutes)\n"
+    text += "                        fixed end (" + showEnd + " s, " + std::to_string(SHOW_END_SECONDS / 60) + " minutes)\n"
             "  --audio-device NAME   play on this output device (default: the system's default)\n"
             "  --list-audio-devices  print the names --audio-device takes, one a line, and exit\n"
             "  --resources DIR       the show's files (default: ./resources, else beside the program)\n"
@@ -285,7 +298,7 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
     if (editor)
         text += "The editor's keys and mouse actions are listed in README.md.\n";
     text += "\n"
-            "Files: data/demosynch.dat (the controllers), the music in data/, the pictures and the\n"
+            "Files: " + platform::filePath(SHOW_SYNC_FILE) + " (the controllers), the music in data/, the pictures and the\n"
             "prompter's files in karaoke/, all in the resources folder. The launcher's last choice is\n"
             "kept in $XDG_CONFIG_HOME/tavoFramework/launcher.conf (default ~/.config/...).\n"
             "Exit status: 0 after the show, 1 without a display or resources folder, 2 bad command line.\n";

@@ -18,7 +18,6 @@ struct CommandLine {
         MIN_SIDE = 64, MAX_WIDTH = 7680, MAX_HEIGHT = 4320,  // pixels, for windows and captures
         MIN_RATE = 1, MAX_RATE = 240,                        // capture frames per second
         MIN_QUALITY = 1, MAX_QUALITY = 51,                   // the H.264 encoder's constant quality
-        SHOW_SECONDS = 2105,                                 // the show's end
     };
 
     bool help = false;                // --help, -h

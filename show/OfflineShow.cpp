@@ -6,22 +6,19 @@
 
 #include "gl/Blur.h"
 #include "gl/GL_TextureManager.h"
-#include "platform/Platform.h"
-#include "platform/Sound.h"
-#include "platform/SoundDecoder.h"
-#include "platform/SoundSpectrum.h"
+#include "platform/Files.h"
+#include "platform/audio/Sound.h"
+#include "platform/audio/SoundDecoder.h"
+#include "platform/audio/SoundSpectrum.h"
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "show/ShowLayers.h"
-#include "show/ShowStartup.h"
-#include "sync/Sync_ControllerList.h"
 
 namespace tavoFramework {
 
 namespace {
 
-constexpr float pictureAspect = 1.77f;  // as the show's window
-constexpr double onFrame = 1e-6;        // seconds: a time this close to a frame's is that frame's (a microsecond: typed times)
+constexpr double onFrame = 1e-6;  // seconds: a time this close to a frame's is that frame's (a microsecond: typed times)
 
 }  // namespace
 
@@ -35,7 +32,6 @@ OfflineShow::~OfflineShow()
 {
     if (blurStarted)
         shutdownBlur();
-    glWindow.destroy();
 }
 
 void OfflineShow::loadMusic()
@@ -54,14 +50,12 @@ void OfflineShow::loadMusic()
 
 bool OfflineShow::open(int width, int height, std::string& error)
 {
-    if (!glWindow.create("capture", width, height, pictureAspect, false, demoWindowProcedure)) {
+    if (!show.openWindow("capture", width, height, false)) {
         error = "no OpenGL window";
         return false;
     }
-    Demo& demo = Demo::instance();
-    controllers = std::make_unique<Sync_ControllerList>();
-    prepareShow(demo, controllers.get(), width, height, false);
-    if (!demo.loadLayers(glWindow.window)) {
+    show.prepare(false);
+    if (!show.load()) {
         error = "a layer of the show did not load";
         return false;
     }
@@ -99,7 +93,7 @@ void OfflineShow::runFrame(double seconds, bool draw)
 {
     const float delta = static_cast<float>(1.0 / rate);
     const float* spectrum = spectrumAt(seconds);
-    Demo& demo = Demo::instance();
+    Demo& demo = show.demo();
     if (draw)
         demo.drawFrame(static_cast<float>(seconds), delta, spectrum);
     else

@@ -10,18 +10,23 @@
 #include <vector>
 
 #include "platform/GL_Window.h"
+#include "platform/Trace.h"
+#include "show/Show.h"
 
 namespace tavoFramework {
 
-class Sync_ControllerList;
 namespace sound {
 class SoundSpectrum;
 }
 
 class OfflineShow {
 public:
+    // The trace of a program that draws the show off the clock: warnings and worse, on the debugger
+    // output, never ending the run.
+    static constexpr TraceSettings traceSettings{WARNING, TRACE_DEBUGGER, -1};
+
     explicit OfflineShow(int framesPerSecond);
-    // Closes the window; the layers live on until the process ends, as after a failed load.
+    // Releases the blur and closes the window; the layers go after it, as after a failed load.
     ~OfflineShow();
     OfflineShow(const OfflineShow&) = delete;
     OfflineShow& operator=(const OfflineShow&) = delete;
@@ -31,8 +36,8 @@ public:
     void loadMusic();
 
     // Opens a hidden width x height window with the show's GL context, reads the sync file and
-    // builds and loads the show's layers into Demo::instance(), as the show does. False with
-    // `error` set when there is no window or a layer does not load. Once per process.
+    // builds and loads the show's layers, as the show does. False with `error` set when there is
+    // no window or a layer does not load. Once per offline show.
     bool open(int width, int height, std::string& error);
 
     // Length of the decoded music, seconds; 0 without music.
@@ -59,7 +64,7 @@ public:
     // heard then (silence after its end); none without music.
     const float* spectrumAt(double seconds);
 
-    const GL_Window& window() const { return glWindow; }
+    const GL_Window& window() const { return show.window(); }
 
 private:
     void runFrame(double seconds, bool draw);
@@ -68,8 +73,7 @@ private:
     std::int64_t nextFrame = 0;  // first frame not yet run
     std::vector<std::int16_t> samples;
     std::unique_ptr<sound::SoundSpectrum> analyser;
-    std::unique_ptr<Sync_ControllerList> controllers;
-    GL_Window glWindow;
+    Show show;
     bool blurStarted = false;
 };
 

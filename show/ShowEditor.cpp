@@ -1,17 +1,74 @@
-// The editor of the show's controllers, as the editor program attaches it.
+// The editor of the show's controllers, as the editor program attaches it, and the show as the
+// editor reaches it.
 #include "show/ShowEditor.h"
 
 #include "editor/Sync_Editor.h"
-#include "platform/Sound.h"
+#include "platform/Window.h"
+#include "platform/audio/Sound.h"
 #include "runtime/Demo.h"
+#include "runtime/MusicTrack.h"
 
 namespace tavoFramework {
 
 namespace {
 
+// The show's runtime, borrowed for the host's life.
+class DemoEditorHost : public EditorHost {
+public:
+    explicit DemoEditorHost(Demo& demo) : demo(demo) {}
+
+    Sync_ControllerList* controllers() override { return demo.controllers(); }
+
+    float showTime() const override { return demo.clock().showTime(); }
+
+    void seek(float seconds) override
+    {
+        demo.clock().accumulated = seconds;
+        if (MusicTrack* music = demo.music(); music && music->stream)
+            sound::setPosition(music->stream, static_cast<int>(seconds * 1000));
+    }
+
+    void setPaused(bool paused) override
+    {
+        if (MusicTrack* music = demo.music(); music && music->stream)
+            sound::setAllPaused(paused);
+        demo.setState(paused ? DEMO_PAUSED : DEMO_PLAYING);
+    }
+
+    std::optional<int> musicPosition() const override
+    {
+        const MusicTrack* music = demo.music();
+        if (!music)
+            return std::nullopt;
+        return sound::position(music->stream);
+    }
+
+    void setTitle(const std::string& title) override
+    {
+        if (const WindowHandle window = demo.window())
+            platform::setWindowTitle(window, title.c_str());
+    }
+
+    std::vector<Layer> layers() const override
+    {
+        std::vector<Layer> result;
+        for (const Demo_LayerEntry& entry : demo.layers()) {
+            Layer layer{entry.name, {}};
+            for (const Demo_ScheduleEntry& slot : demo.scheduleEntries())
+                if (slot.layer == entry.layer.get())
+                    layer.orders.push_back(slot.order);
+            result.push_back(std::move(layer));
+        }
+        return result;
+    }
+
+private:
+    Demo& demo;
+};
+
 std::uint32_t totalUnits()
 {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(Demo::SHOW_END_MS) * SHOW_EDITOR_UNITS_PER_SECOND / 1000);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(SHOW_END_MS) * SHOW_EDITOR_UNITS_PER_SECOND / 1000);
 }
 
 }  // namespace
@@ -21,10 +78,15 @@ std::vector<std::uint32_t> showWaveform(const sound::Stream* music)
     return sound::envelope(music, SHOW_EDITOR_UNITS_PER_SECOND, totalUnits());
 }
 
+std::unique_ptr<EditorHost> makeShowEditorHost(Demo& demo)
+{
+    return std::make_unique<DemoEditorHost>(demo);
+}
+
 std::unique_ptr<Sync_Editor> makeShowEditor(Demo& demo, std::vector<std::uint32_t> waveform, const char* windowTitle)
 {
-    return std::make_unique<Sync_Editor>(&demo, std::move(waveform), totalUnits(), SHOW_EDITOR_UNITS_PER_SECOND,
-                                         windowTitle);
+    return std::make_unique<Sync_Editor>(makeShowEditorHost(demo), std::move(waveform), totalUnits(),
+                                         SHOW_EDITOR_UNITS_PER_SECOND, windowTitle);
 }
 
 }  // namespace tavoFramework

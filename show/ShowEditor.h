@@ -10,6 +10,7 @@
 namespace tavoFramework {
 
 class Demo;
+class EditorHost;
 class Sync_Editor;
 namespace sound {
 struct Stream;
@@ -23,6 +24,10 @@ constexpr unsigned SHOW_EDITOR_UNITS_PER_SECOND = 1000;
 // It decodes the music once (a quarter of a second for the show's song), so the editor program
 // makes it on a worker thread while the show loads.
 std::vector<std::uint32_t> showWaveform(const sound::Stream* music);
+
+// The show as an editor reaches it: the controllers, clock, state, music, window and layers of
+// `demo`, borrowed for the host's life.
+std::unique_ptr<EditorHost> makeShowEditorHost(Demo& demo);
 
 // An editor for `demo` over 0 to 2105 s drawing `waveform` (showWaveform's); `windowTitle` is the
 // demo window's title.

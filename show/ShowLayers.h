@@ -9,7 +9,6 @@ class Demo;
 
 // The show's data files, named as the show opens them (relative to the resources folder).
 constexpr const char* showMusicFile = "data\\Veltrin - Say My Tirrel.mp3";
-constexpr const char* showSyncFile = "data\\demosynch.dat";
 
 // Builds and registers "postprocessor" (capturing width x height pixels), "stagelight" (holding
 // the loading picture until Control is pressed when `startGate` is set), "promptalong" and

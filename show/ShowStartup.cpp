@@ -8,9 +8,10 @@
 
 #include "gl/GL_TextureManager.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
+#include "runtime/ShowConstants.h"
 #include "show/ShowLayers.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -39,7 +40,7 @@ void startSound(const std::string& audioDevice)
 // be opened is named here, with the reason, since the whole show then runs without its keys.
 void loadSyncFile(Sync_ControllerList& controllers)
 {
-    const char* const name = showSyncFile;
+    const char* const name = SHOW_SYNC_FILE;
     errno = 0;
     std::FILE* file = platform::openFile(name, "rb");
     if (!file) {

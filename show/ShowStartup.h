@@ -1,12 +1,12 @@
 // The show's start-up between its window and its main loop: the sound library, the music, the
-// controllers with the sync file, the texture manager and the layers. Shared by the show's entry
-// point and the start-up benchmark, so the benchmark measures the steps the show takes.
+// controllers with the sync file, the texture manager and the layers. The show's owner (Show) and
+// the benchmarks take these steps, so the benchmarks measure the steps the show takes.
 #pragma once
 
 #include <future>
 #include <string>
 
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 
 namespace tavoFramework {
 
@@ -21,7 +21,7 @@ class Sync_ControllerList;
 // it, the loading does not.
 std::future<sound::Stream*> startSoundInBackground(const std::string& audioDevice = std::string());
 
-// Gives `demo` a texture manager and `controllers` (borrowed, living on after the show), reads
+// Gives `demo` a texture manager and `controllers` (borrowed, living as long as `demo`), reads
 // the sync file into them and builds the show's layers for a width x height picture.
 void prepareShow(Demo& demo, Sync_ControllerList* controllers, int width, int height, bool startGate);
 

@@ -2,45 +2,39 @@
 // window, sound, controllers, layers, loading), the main loop, and the shut-down. Without options
 // the launcher asks for the size and mode. The result is 0, also after SIGTERM, SIGINT or SIGHUP,
 // which take the normal shut-down from any state; 1 when there is no resources folder or no
-// display; 2 for a bad command line (one line on standard error, nothing opened).
+// display; 2 for a bad command line or a --resources folder that cannot be entered (one line on
+// standard error, nothing opened).
 // TAVO_START_GATE (1 or 0) is the one difference between the two show programs built from this
 // file; TAVO_EDITOR 1 makes the editor program: an editor attached, the launcher windowed at first.
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/Sync_Editor.h"
-#include "platform/GL_Window.h"
-#include "platform/Launcher.h"
-#include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/launcher/Launcher.h"
+#include "platform/Display.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/QuitSignals.h"
+#include "platform/audio/Sound.h"
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
-#include "runtime/MusicTrack.h"
 #include "show/CommandLine.h"
+#include "show/Show.h"
 #include "show/ShowEditor.h"
 #include "show/ShowStartup.h"
-#include "sync/Sync_ControllerList.h"
 
 using namespace tavoFramework;
 
 namespace {
 
-// The demo window: closed until start-up opens it; its destructor closes it at exit if still open.
-GL_Window demoWindow;
-
 constexpr const char* windowTitle = "oru";
-constexpr float pictureAspect = 1.77f;
 constexpr int badCommandLine = 2;
 constexpr ShowProgram thisProgram = TAVO_EDITOR ? ShowProgram::Editor : ShowProgram::Show;
 constexpr int endWithMusicGraceMs = 250;  // the device's buffer, heard after the last sound is handed out
-
-// The options of this run; none given: the launcher decides, and the show runs its whole length.
-CommandLine options;
 
 int refuse(const std::string& program, const std::string& why)
 {
@@ -49,37 +43,31 @@ int refuse(const std::string& program, const std::string& why)
 }
 
 // Steps from opening the music to stopping it: everything that needs the demo window's context.
-// The music decodes on a worker thread while the layers load behind the loading picture.
-void playShow(Demo& demo, const LauncherResult& launch)
+// The music decodes on a worker thread while the layers load behind the loading picture; without
+// a stream the show runs silent.
+void playShow(Show& show, const CommandLine& options)
 {
-    // The music track lives until the process ends; without a stream the show runs silent.
-    static MusicTrack music;
     std::shared_future<sound::Stream*> opening = startSoundInBackground(options.audioDevice).share();
     // The editor's waveform is read from the music, on a worker of its own once the music is open.
     std::future<std::vector<std::uint32_t>> waveform;
     if (TAVO_EDITOR)
         waveform = std::async(std::launch::async, [opening] { return showWaveform(opening.get()); });
 
-    // The controller list lives until the process ends; the texture manager until the main loop's end.
-    Sync_ControllerList* controllers = new Sync_ControllerList;
-    demo.setMusic(&music);
-    prepareShow(demo, controllers, launch.width, launch.height, TAVO_START_GATE != 0);
-    demo.loadLayers(demoWindow.window);
+    // The texture manager lives until the main loop's end, the controllers and the music until the show's.
+    Demo& demo = show.demo();
+    show.prepare(TAVO_START_GATE != 0);
+    show.load();
     warmUpShow(demo);
-    music.stream = opening.get();
-    music.loaded = music.stream != nullptr;
+    show.takeMusic(opening.get());
     if (options.start >= 0)
         demo.setStartTime(static_cast<float>(options.start));
-    if (options.endWithMusic && music.stream)
-        demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(music.stream) + endWithMusicGraceMs));
+    if (options.endWithMusic && show.music().stream)
+        demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(show.music().stream) + endWithMusicGraceMs));
     if (TAVO_EDITOR) {
         demo.setHoldAtEnd(true);  // an author's work goes on past the show's end
         demo.attachEditor(makeShowEditor(demo, waveform.get(), windowTitle));
     }
-    demo.run(demoWindow.window);
-
-    if (music.stream)
-        sound::stop(music.stream);
+    show.play();
 }
 
 }  // namespace
@@ -87,6 +75,8 @@ void playShow(Demo& demo, const LauncherResult& launch)
 int main(int argc, char** argv)
 {
     const std::string program = programName(argv[0], "tavoFrameworkTestFinal");
+    // The options of this run; none given: the launcher decides, and the show runs its whole length.
+    CommandLine options;
     std::string error;
     if (!parseCommandLine(thisProgram, argc, argv, options, error))
         return refuse(program, error);
@@ -110,20 +100,17 @@ int main(int argc, char** argv)
             return refuse(program, "no audio output device is named '" + options.audioDevice +
                                        "'; --list-audio-devices lists them");
     }
-    std::error_code ignored;
-    if (!options.resources.empty() && !std::filesystem::is_directory(options.resources, ignored))
-        return refuse(program, "the resources folder " + options.resources + " does not exist");
+    if (!options.resources.empty() && !platform::enterResourceFolder(options.resources, error))
+        return refuse(program, error);
 
-    Demo& demo = Demo::instance();
+    Show show;
 
     platform::catchQuitSignals();
     platform::returnLargeBlocksWhenFreed();
-    if (!options.resources.empty() ? !platform::setWorkingDirectory(options.resources.c_str()) : !platform::enterResourceFolder())
+    if (options.resources.empty() && !platform::enterResourceFolder())
         return 1;
-    Trace::maxLevel = INFO;
-    Trace::outputMode = TRACE_DEBUGGER;
+    Trace::configure({INFO, TRACE_DEBUGGER, ERROR});
     Trace::write(INFO, "trace", "Trace started");
-    Trace::quitLevel = ERROR;
     Trace::write(INFO, "trace", "Enabled quit on trace level: %d", static_cast<int>(Trace::quitLevel));
 
     if (!platform::openDisplay())
@@ -149,11 +136,11 @@ int main(int argc, char** argv)
 
     // Without a window and its GL context nothing can be drawn: the show then ends at once, as it
     // does after its main loop (the window reports why on standard error).
-    if (play && demoWindow.create(windowTitle, launch.width, launch.height, pictureAspect, launch.fullscreen, demoWindowProcedure))
-        playShow(demo, launch);
+    if (play && show.openWindow(windowTitle, launch.width, launch.height, launch.fullscreen))
+        playShow(show, options);
 
-    demo.setState(DEMO_QUIT);
-    demoWindow.destroy();
+    show.demo().setState(DEMO_QUIT);
+    show.closeWindow();
     if (Trace::outputMode == TRACE_FILE && Trace::file) {
         std::fclose(Trace::file);
         Trace::file = nullptr;

@@ -1,17 +1,19 @@
 // Entry point of the capture program: renders the show off-screen into an MP4 video with the
 // song's sound. Bad input gives one message on standard error and status 2 with nothing written;
-// a stop by Ctrl+C or SIGTERM finishes the file with the frames drawn and gives status 1.
+// a stop by Ctrl+C, SIGTERM or SIGHUP finishes the file with the frames drawn and gives status 1.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/BatchProcess.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/QuitSignals.h"
 #include "platform/Trace.h"
-#include "platform/VideoEncoder.h"
+#include "platform/video/VideoEncoder.h"
 #include "show/CommandLine.h"
 #include "show/OfflineShow.h"
-#include "show/ShowCapture.h"
+#include "show/capture/ShowCapture.h"
 
 using namespace tavoFramework;
 
@@ -46,17 +48,12 @@ int main(int argc, char** argv)
     }
     if (!platform::VideoEncoder::checkOutput(options.output, error))
         return refuse(error);
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(options.resources, ignored))
-        return refuse("the resources folder " + options.resources + " does not exist");
     // The show opens its files relative to its resources folder; the output stays where it was named.
     options.output = std::filesystem::absolute(options.output).string();
-    if (!platform::setWorkingDirectory(options.resources.c_str()))
-        return refuse("cannot enter the resources folder " + options.resources);
+    if (!platform::enterResourceFolder(options.resources, error))
+        return refuse(error);
 
-    Trace::maxLevel = WARNING;
-    Trace::outputMode = TRACE_DEBUGGER;
-    Trace::quitLevel = -1;
+    Trace::configure(OfflineShow::traceSettings);
 
     OfflineShow show(options.framesPerSecond);
     show.loadMusic();

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "platform/Trace.h"
 
 namespace tavoFramework {

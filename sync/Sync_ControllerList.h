@@ -10,6 +10,9 @@
 
 namespace tavoFramework {
 
+// The show's controllers file, named in the system's style relative to the resources folder.
+constexpr const char* SHOW_SYNC_FILE = "data\\demosynch.dat";
+
 class Sync_ControllerList {
 public:
     // The first controller named exactly `name`, or a new one appended at the end. Never null.

@@ -2,7 +2,7 @@
 // and sees every window message before the layers; the runtime owns it once attached.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/WindowMessages.h"
 
 namespace tavoFramework {
 

@@ -14,7 +14,7 @@
 
 #include "platform/BatchProcess.h"
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "platform/Trace.h"
 #include "show/OfflineShow.h"
 #include "tools/lib/ContentFiles.h"
@@ -76,8 +76,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot enter %s\n", argv[first]);
         return 1;
     }
-    Trace::maxLevel = WARNING;
-    Trace::outputMode = TRACE_DEBUGGER;
+    Trace::configure(OfflineShow::traceSettings);
 
     OfflineShow show(rate);
     show.loadMusic();

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "tools/lib/Choreography.h"
 #include "tools/lib/Score.h"
 

@@ -3,6 +3,7 @@
 // and the set-up of its panels.
 #include <SDL.h>
 
+#include "platform/WindowMessages.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TraceCapture.h"
 
@@ -125,7 +126,7 @@ TEST_F(EditorDraw, PlayheadStopsAtTheEnd)
     addControllers();
     makeEditor();
     editor->timeline.windowEnd = 2 * SECONDS * 1000;  // the show's end at x 0.5
-    demo.clock().accumulated = 1.5f * SECONDS;
+    host->time = 1.5f * SECONDS;
     editor->draw();
     drawFrame();
     EXPECT_TRUE(lineAt(0.5f, 0.1f, 51, 102, 178)) << "the playhead line at the end";
@@ -185,24 +186,6 @@ TEST_F(EditorDraw, EmptyListSelectsNothing)
     EXPECT_TRUE(editor->controllers1.items.empty());
 }
 
-TEST_F(EditorDraw, FortyFiveControllersFillBothPanels)
-{
-    for (int i = 0; i < 45; ++i)
-        list.findOrCreate(("c" + std::to_string(i)).c_str());
-    makeEditor();
-    ASSERT_EQ(editor->controllers1.items.size(), 40u);
-    ASSERT_EQ(editor->controllers2.items.size(), 5u);
-    for (int i = 0; i < 45; ++i) {
-        const Sync_ListItem& item = i < 40 ? editor->controllers1.items[static_cast<std::size_t>(i)]
-                                           : editor->controllers2.items[static_cast<std::size_t>(i - 40)];
-        EXPECT_EQ(item.id, i);
-        EXPECT_EQ(item.label, "c" + std::to_string(i));
-    }
-    EXPECT_EQ(editor->controllers1.hoveredId, -1);
-    EXPECT_EQ(editor->menu.items.size(), 9u);
-    EXPECT_EQ(editor->selectedController, list.at(0));
-}
-
 TEST_F(EditorDraw, F5HidesEverythingAndF6ShowsItAgain)
 {
     addControllers();
@@ -214,8 +197,7 @@ TEST_F(EditorDraw, F5HidesEverythingAndF6ShowsItAgain)
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     };
     editor->recordMode = true;
-    MusicTrack silent;
-    demo.setMusic(&silent);
+    host->music = 0;
     pushKey(SDL_KEYDOWN, SDLK_F5);
     pushKey(SDL_KEYUP, SDLK_F5);
     pushKey(SDL_KEYDOWN, SDLK_SPACE);
@@ -230,7 +212,45 @@ TEST_F(EditorDraw, F5HidesEverythingAndF6ShowsItAgain)
     drawFrame();
     EXPECT_FALSE(editor->hidden);
     EXPECT_FALSE(same(at(0.5f, 0.1f), 128, 128, 128)) << "the timeline is back";
-    demo.setMusic(nullptr);
+}
+
+// Record mode runs in draw: one key per press of Space, read from the keyboard's state.
+TEST_F(EditorDraw, RecordModeAddsOneKeyPerSpacePress)
+{
+    addControllers();
+    makeEditor();
+    host->music = 0;  // a track without a stream: the music's position is 0
+    editor->recordMode = true;
+    const auto pushSpace = [](Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = SDLK_SPACE;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    pushSpace(SDL_KEYDOWN);
+    editor->draw();
+    EXPECT_EQ(a()->keyCount(), 4);
+    EXPECT_FLOAT_EQ(a()->keyTime(0), 0);
+    EXPECT_FLOAT_EQ(a()->keyValue(0), 0);
+    editor->draw();
+    EXPECT_EQ(a()->keyCount(), 4) << "held: no more";
+    pushSpace(SDL_KEYUP);
+    editor->draw();
+
+    editor->selectedController = nullptr;
+    pushSpace(SDL_KEYDOWN);
+    editor->draw();
+    pushSpace(SDL_KEYUP);
+    editor->draw();
+    EXPECT_EQ(a()->keyCount(), 4) << "no controller selected: nothing";
+
+    host->music.reset();  // no music track: nothing either
+    editor->selectedController = a();
+    pushSpace(SDL_KEYDOWN);
+    editor->draw();
+    pushSpace(SDL_KEYUP);
+    editor->draw();
+    EXPECT_EQ(a()->keyCount(), 4) << "no music track: nothing";
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/SoundDecoder.h"
+#include "platform/audio/SoundDecoder.h"
 #include "tests/fuzz/FuzzInput.h"
 
 using namespace tavoFramework;

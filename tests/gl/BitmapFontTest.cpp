@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "gl/BitmapFont.h"
-#include "platform/FontRasterizer.h"
+#include "platform/fonts/FontRasterizer.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/GLTestContext.h"
 

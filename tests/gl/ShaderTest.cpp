@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "gl/GL_Shader.h"
-#include "platform/Platform.h"
+#include "platform/GLContext.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/GLTestContext.h"
 

@@ -9,6 +9,7 @@
 #include "gl/GL_TextureManager.h"
 #include "layers/Layer_DepthRenderer.h"
 #include "platform/GL_Window.h"
+#include "platform/MessageQueue.h"
 #include "runtime/Demo.h"
 #include "sync/Sync_ControllerList.h"
 #include "tests/support/TraceCapture.h"

@@ -42,6 +42,44 @@ Demo_FrameTime frame(float delta, const float* spectrum)
 
 }  // namespace
 
+// Each light's colour and swing from the light phase, the two controllers and the music level.
+// Expected values worked out from the lights' formulas: red = S sin(k + P + L/4)^2,
+// green = S sin(cos(P/2 - k/3) + k + P)^3, blue = S cos(sin(P/2 - k/3) + k + P),
+// angle = 25 W sin(k + 0.4 P) degrees; corners (2L, L, 2L) at +45 and -45 degrees.
+TEST(Layer_StagelightLook, ColourAndSwingFollowTheLightsFormulas)
+{
+    constexpr float pi = 3.14159265f;
+    const struct {
+        const char* name;
+        int light;
+        float phase, intensity, swing, level;
+        Layer_Stagelight::LightLook look;
+    } cases[] = {
+        {"light 0 at phase 0: no red, sin(1)^3 green, full blue, hanging straight", 0, 0, 1, 1, 0,
+         {0, 0.595823f, 1, 0}},
+        {"a level of 2 pi turns red full on, all scaled by the intensity", 0, 0, 0.5f, 1, 2 * pi,
+         {0.5f, 0.297912f, 0.5f, 0}},
+        {"a swing of 0 hangs straight down whatever the phase", 2, 0, 1, 0, 0, {0.826822f, 0.042236f, 0.188040f, 0}},
+        {"at 0.4 P = pi / 2 light 4 swings by 25 cos(4) degrees", 4, pi / 0.8f, 1, 1, 0,
+         {0.994679f, 0.257776f, -0.614920f, -16.341091f}},
+        {"negative channels stay negative (GL clamps them)", 3, 1.5f, 0.8f, 0.6f, 0.2f,
+         {0.779089f, -0.307680f, -0.355010f, -6.637807f}},
+        {"a negative phase and a swing above 1", 1, -2, 1, 2, 0.4f, {0.613601f, -0.331899f, -0.390470f, 9.933467f}},
+        {"with the intensity at 0 the light is black but still swings", 2, 7, 0, 1, 0.5f, {0, 0, 0, -24.904115f}},
+        {"the left corner ignores the controllers and the phase", 5, 123, 0, 1, 0.3f, {0.6f, 0.3f, 0.6f, 45}},
+        {"the right corner tilts the other way", 6, 123, 1, 0, 0.3f, {0.6f, 0.3f, 0.6f, -45}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Layer_Stagelight::LightLook look =
+            Layer_Stagelight::lightLook(c.light, c.phase, c.intensity, c.swing, c.level);
+        EXPECT_NEAR(look.red, c.look.red, 2e-5f);
+        EXPECT_NEAR(look.green, c.look.green, 2e-5f);
+        EXPECT_NEAR(look.blue, c.look.blue, 2e-5f);
+        EXPECT_NEAR(look.angle, c.look.angle, 1e-4f);
+    }
+}
+
 TEST(Layer_StagelightLevel, FollowsATenthOfTheLowSpectrumAndFallsInSilence)
 {
     const std::vector<float> loud = spectrumSumming(10.0f);  // target level 1

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/Files.h"
 #include "platform/OpenGL.h"
 #include "runtime/Demo.h"
 #include "platform/Trace.h"

@@ -1,7 +1,7 @@
 // File names written in the system's own style open here.
 #include <gtest/gtest.h>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 using tavoFramework::platform::filePath;
 

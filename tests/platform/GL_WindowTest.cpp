@@ -6,8 +6,11 @@
 #include <cmath>
 
 #include "platform/GL_Window.h"
+#include "platform/Input.h"
+#include "platform/MessageQueue.h"
 #include "platform/OpenGL.h"
 #include "platform/PlatformWindow.h"
+#include "platform/Window.h"
 #include "tests/support/GLTestContext.h"
 
 namespace {

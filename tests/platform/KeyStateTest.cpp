@@ -2,7 +2,9 @@
 // no window, read by asyncKeyState while nothing takes messages.
 #include <gtest/gtest.h>
 
+#include "platform/MessageQueue.h"
 #include "platform/PlatformWindow.h"
+#include "platform/Input.h"
 
 namespace {
 

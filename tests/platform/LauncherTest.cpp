@@ -10,7 +10,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/Launcher.h"
+#include "platform/MessageQueue.h"
+#include "platform/fonts/FontFace.h"
+#include "platform/launcher/Launcher.h"
 #include "platform/LauncherState.h"
 #include "platform/PlatformWindow.h"
 

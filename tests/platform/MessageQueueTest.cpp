@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/PlatformWindow.h"
+#include "platform/MessageQueue.h"
+#include "platform/QuitSignals.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -55,6 +58,32 @@ protected:
     Uint32 windowId() const { return SDL_GetWindowID(window->sdl); }
     WindowHandle window = nullptr;
 };
+
+// The owner's pointer stays with its window, and the procedure finds it there for every message.
+TEST_F(MessageQueueTest, UserDataIsKeptPerWindowForItsProcedure)
+{
+    WindowHandle other = platform::createWindow("test", "other", 0, 0, 64, 64, SDL_WINDOW_HIDDEN, recordingProcedure);
+    ASSERT_NE(other, nullptr) << SDL_GetError();
+    EXPECT_EQ(platform::windowUserData(window), nullptr) << "none until set";
+    EXPECT_EQ(platform::windowUserData(nullptr), nullptr);
+
+    int mine = 0;
+    int theirs = 0;
+    platform::setWindowUserData(window, &mine);
+    platform::setWindowUserData(other, &theirs);
+    platform::setWindowUserData(nullptr, &mine);  // nothing to keep it with
+    EXPECT_EQ(platform::windowUserData(window), &mine);
+    EXPECT_EQ(platform::windowUserData(other), &theirs);
+
+    platform::postMessage(other, WM_COMMAND, 1, 0);
+    platform::postMessage(window, WM_COMMAND, 2, 0);
+    for (const platform::Message& message : takeAll())
+        platform::dispatchMessage(message);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(platform::windowUserData(received[0].window), &theirs);
+    EXPECT_EQ(platform::windowUserData(received[1].window), &mine);
+    platform::releaseWindow(other);
+}
 
 TEST_F(MessageQueueTest, OneMessagePerPeekInArrivalOrder)
 {
@@ -200,15 +229,19 @@ TEST(MessageQueue, QuitMessageWithoutAnyWindow)
 }
 
 // Caught signals do not end the process: they request a quit, which the next peek delivers as
-// one WM_QUIT behind the messages already queued, however many signals came.
+// one WM_QUIT behind the messages already queued, however many signals came. A broken pipe
+// requests nothing and ends nothing.
 TEST(MessageQueue, QuitSignalsBecomeOneQuitMessage)
 {
     platform::catchQuitSignals();
     EXPECT_FALSE(platform::quitRequested());
+    std::raise(SIGPIPE);
+    EXPECT_FALSE(platform::quitRequested());
     platform::postQuitMessage(5);  // queued before the signal
+    std::raise(SIGHUP);
+    EXPECT_TRUE(platform::quitRequested());
     std::raise(SIGTERM);
     std::raise(SIGINT);
-    EXPECT_TRUE(platform::quitRequested());
 
     std::vector<platform::Message> taken = takeAll();
     ASSERT_EQ(taken.size(), 2u);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include <unistd.h>  // access
+
+#include "platform/Files.h"
 
 namespace {
 
@@ -85,6 +87,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResourceFolder, testing::ValuesIn(folderCases),
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });
+
+// A folder named by the user is entered, or refused with one line saying what is wrong with it.
+TEST(ResourceFolder, NamedFolderIsEnteredOrRefused)
+{
+    char pattern[] = "/tmp/tavo-named-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    fs::create_directories(root / "data");
+    fs::create_directories(root / "locked");
+    std::fclose(std::fopen((root / "file").c_str(), "w"));
+    fs::permissions(root / "locked", fs::perms::none);
+    const fs::path start = fs::current_path();
+
+    const struct {
+        const char* name;
+        const char* error;  // after the folder's full name; "" when it is entered
+    } cases[] = {
+        {"data", ""},
+        {"none", " does not exist"},
+        {"file/data", " does not exist"},
+        {"file", " is not a folder"},
+        {"locked", ": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = (root / c.name).string();
+        if (std::string(c.name) == "locked" && access(folder.c_str(), X_OK) == 0) {
+            std::printf("Skipped %s: this user enters a folder without permissions\n", c.name);
+            continue;
+        }
+        std::string error;
+        const bool entered = platform::enterResourceFolder(folder, error);
+        const std::string now = fs::current_path().string();
+        fs::current_path(start);
+        if (!*c.error) {
+            EXPECT_TRUE(entered) << error;
+            EXPECT_EQ(now, folder);
+            continue;
+        }
+        EXPECT_FALSE(entered) << c.name;
+        EXPECT_EQ(now, start.string()) << c.name;
+        const std::string prefix = *c.error == ':' ? "cannot enter the resources folder " : "the resources folder ";
+        EXPECT_EQ(error, prefix + folder + c.error);
+    }
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    fs::remove_all(root);
+}
 
 TEST(ResourceFolder, ProgramFolderIsThisTestsFolder)
 {

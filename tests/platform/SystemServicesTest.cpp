@@ -9,7 +9,8 @@
 #include <sys/stat.h>  // mkdir
 #include <unistd.h>    // access
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Time.h"
 
 namespace {
 

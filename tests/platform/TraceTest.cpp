@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/MessageQueue.h"
 #include "platform/Trace.h"
 
 namespace {

@@ -23,6 +23,7 @@ cases=(
   "missing value|--size"
   "no output file|--size 320x180"
   "missing resources folder|--resources $work/no-such-folder $out"
+  "resources folder is a file|--resources README.md $out"
   "output folder missing|$work/no-such-folder/out.mp4"
   "output folder not writable|$work/read-only/out.mp4"
   "output is a folder|$work"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Ctrl+C (SIGINT) or SIGTERM during a capture: it stops after the frame in hand, the file plays
-# with the frames drawn (and the sound as long), says how many it holds, and the status is not 0.
+# Ctrl+C (SIGINT), SIGTERM or SIGHUP (a closed terminal) during a capture: it stops after the
+# frame in hand, the file plays with the frames drawn (and the sound as long), says how many it
+# holds, and the status is not 0.
 source "$(dirname "$0")/capture-common.bash"
 
 total=3600  # two minutes at 30 frames per second: far more than are drawn before the signal
-for signal in INT TERM; do
+for signal in INT TERM HUP; do
   video=$work/stopped-$signal.mp4
   rm -f "$work/stderr"  # so that the wait below reads this run's lines only
   "$capture" --size 320x180 --fps 30 --from 0 --to 120 "$video" 2>"$work/stderr" &
@@ -21,7 +22,7 @@ for signal in INT TERM; do
   [[ $status -ne 0 ]] || fail "SIG$signal: status 0"
   held=$(sed -n "s/.*stopped; .* holds \([0-9]*\) of $total frames.*/\1/p" "$work/stderr")
   [[ -n "$held" ]] || fail "SIG$signal: no line telling how many frames the file holds"
-  [[ ! -e "$video.partial" ]] || fail "SIG$signal: the temporary file is left"
+  ! compgen -G "$video*.partial" >/dev/null || fail "SIG$signal: the temporary file is left"
   pictures=$(stream_entry "$video" v nb_read_frames) || fail "SIG$signal: the file does not play"
   [[ $pictures == "$held" ]] || fail "SIG$signal: the file holds $pictures pictures, not $held"
   ((pictures > 0 && pictures < total)) || fail "SIG$signal: $pictures pictures"

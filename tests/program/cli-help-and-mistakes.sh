@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line as a user meets it: --help and -h print the usage on standard output and end
 # with status 0; an unknown option or a bad value gives one line on standard error naming the
-# mistake and --help, status 2. None of them opens a window or starts the trace.
+# mistake and --help, status 2 (a resources folder that is missing, is a file or cannot be entered
+# among them). None of them opens a window or starts the trace.
 source "$(dirname "$0")/launcher-common.bash"
 
 # Runs the program with the arguments; sets status, and leaves its output in $work/stdout and
@@ -40,9 +41,32 @@ done <<'CASES'
 --start soon|bad value 'soon' for --start
 --start|--start needs a value (SECONDS)
 --window --fullscreen|--window and --fullscreen exclude each other
+--start 0x10|bad value '0x10' for --start
 --resources /no/such/folder|the resources folder /no/such/folder does not exist
+--resources README.md|the resources folder README.md is not a folder
 --audio-device NoSuchDevice|no audio output device is named 'NoSuchDevice'
 CASES
+
+# A resources folder that cannot be entered gives the same line in the show and the editor. root
+# enters any folder, so as root the programs run without the capabilities that pass permissions.
+mkdir -m 000 "$work/locked"
+without_overrides=()
+if [[ $(id -u) == 0 ]]; then
+  caps=-dac_override,-dac_read_search
+  without_overrides=(setpriv --inh-caps=$caps --bounding-set=$caps)
+fi
+if [[ ${#without_overrides[@]} != 0 ]] && ! "${without_overrides[@]}" true 2>/dev/null; then
+  echo "SKIPPED the folder that cannot be entered: running as root, and setpriv cannot drop the capabilities"
+else
+  for name in tavoFrameworkTestFinal tavoFrameworkEditor; do
+    status=0
+    "${without_overrides[@]}" "$build/$name" --resources "$work/locked" >"$work/stdout" 2>"$work/stderr" || status=$?
+    [[ "$status" == 2 ]] || fail "$name, a locked resources folder: status $status"
+    line=$(cat "$work/stderr")
+    [[ "$line" == "$name: cannot enter the resources folder $work/locked: Permission denied (try --help)" ]] ||
+      fail "$name, a locked resources folder: standard error holds '$line'"
+  done
+fi
 
 # The device list names the devices --audio-device takes (SDL's dummy driver has one).
 run --list-audio-devices

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGINT end the program through its normal shut-down, whatever it is doing: in the
-# launcher, while it loads, at the start gate (tavoFrameworkTest, waiting for Control) and while it
-# plays. Each case expects status 0 and "Trace stopped." within a few seconds of the signal.
+# SIGTERM, SIGINT and SIGHUP end the program through its normal shut-down, whatever it is doing: in
+# the launcher, while it loads, at the start gate (tavoFrameworkTest, waiting for Control) and while
+# it plays. Each case expects status 0 and "Trace stopped." within a few seconds of the signal. A
+# reader of standard error that stops early (a pipe into head) ends nothing: the show plays on to
+# its end.
 source "$(dirname "$0")/show-common.bash"
 
 final=$program
@@ -65,5 +67,18 @@ gate     gated TERM
 gate     gated INT
 playing  final TERM
 playing  final INT
+launcher final HUP
+playing  final HUP
 CASES
+
+# Standard error into `head -c 100`, which ends long before the show does: the show plays from
+# 2100 s to its end at 2105 s and ends with status 0.
+started=$(date +%s%N)
+statuses=$(timeout 60 "$final" --window --size 640x480 --start 2100 2>&1 >/dev/null | head -c 100 >"$work/head"
+           echo "${PIPESTATUS[*]}")
+took=$((($(date +%s%N) - started) / 1000000))
+[[ "$statuses" == "0 0" ]] || fail "standard error into head: statuses (show, head) $statuses"
+[[ $(wc -c <"$work/head") == 100 ]] || fail "head read $(wc -c <"$work/head") bytes, not 100"
+((took >= 4500)) || fail "standard error into head: the show ended after $took ms, before its last 5 s were played"
+echo "standard error into head -c 100: the show played to its end, status 0, $took ms"
 echo "PASS"

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/GL_Window.h"
-#include "platform/Platform.h"
+#include "platform/MessageQueue.h"
+#include "platform/WindowMessages.h"
 #include "runtime/Demo.h"
 #include "runtime/Layer_Base.h"
 #include "sync/Sync_EditorHooks.h"
@@ -127,8 +128,9 @@ inline EventLog eventsStartingWith(const EventLog& log, const std::string& prefi
     return found;
 }
 
-// A Demo of the test's own and a 320 x 180 demo window whose procedure is that Demo's. The
-// message queue is emptied first, so nothing another test left behind reaches this one.
+// A Demo of the test's own and a 320 x 180 demo window with the show's window procedure, which
+// reaches that Demo through the window's user data. The message queue is emptied first, so
+// nothing another test left behind reaches this one.
 class DemoWindowTest : public ::testing::Test {
 protected:
     static constexpr int width = 320;
@@ -136,8 +138,7 @@ protected:
 
     void SetUp() override
     {
-        current = &demo;
-        ASSERT_TRUE(window.create("test", width, height, 1.77f, false, procedure));
+        ASSERT_TRUE(window.create("test", width, height, 1.77f, false, demoWindowProcedure, &demo));
         drainMessages();
     }
 
@@ -145,7 +146,6 @@ protected:
     {
         window.destroy();
         drainMessages();
-        current = nullptr;
     }
 
     static void drainMessages()
@@ -155,17 +155,9 @@ protected:
         }
     }
 
-    static LRESULT procedure(WindowHandle handle, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (current)
-            return current->handleWindowMessage(handle, message, wParam, lParam);
-        return platform::defaultWindowProcedure(handle, message, wParam, lParam);
-    }
-
     EventLog log;  // outlives the Demo, whose layers write to it until they are deleted
     GL_Window window;
     Demo demo;
-    static inline Demo* current = nullptr;
 };
 
 }  // namespace tavoTest

@@ -7,6 +7,7 @@
 
 #include "gl/GL_MemTexture.h"
 #include "gl/GL_TextureManager.h"
+#include "platform/Input.h"
 #include "platform/OpenGL.h"
 #include "tests/runtime/DemoTestSupport.h"
 #include "tests/support/GLTestContext.h"

@@ -7,9 +7,14 @@
 #include <string>
 
 #include "gl/GL_TextureManager.h"
+#include "platform/Input.h"
+#include "platform/MessageQueue.h"
 #include "platform/OpenGL.h"
 #include "platform/PlatformWindow.h"
-#include "platform/Sound.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
+#include "platform/audio/Sound.h"
 #include "runtime/MusicTrack.h"
 #include "sync/Sync_ControllerList.h"
 #include "tests/runtime/DemoTestSupport.h"
@@ -376,7 +381,7 @@ TEST_F(MainLoop, EnterShowsTheLatencyInTheTitle)
         SCOPED_TRACE(withControllers ? "with a controller list" : "without a controller list");
         EventLog events;  // outlives the Demo, whose layer writes to it when deleted
         Demo fresh;
-        current = &fresh;
+        platform::setWindowUserData(window.window, &fresh);
         fresh.setControllers(withControllers ? &controllers : nullptr);
         TestLayer* layer = addTestLayer(fresh, "A", std::make_unique<TestLayer>("A", events));
         const auto frames = layer->frames;
@@ -402,7 +407,7 @@ TEST_F(MainLoop, EnterShowsTheLatencyInTheTitle)
         EXPECT_EQ(shown.back(), '\n');
         EXPECT_NEAR(std::strtod(shown.c_str() + 9, nullptr), frames->back().time, 0.0011);
     }
-    current = &demo;
+    platform::setWindowUserData(window.window, &demo);
 }
 
 TEST_F(MainLoop, F10ShowsFramesPerSecondInTheTitle)

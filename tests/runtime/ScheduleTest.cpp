@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/OpenGL.h"
+#include "platform/WindowMessages.h"
 #include "runtime/Demo_Clock.h"
 #include "sync/Sync_ControllerList.h"
 #include "tests/runtime/DemoTestSupport.h"

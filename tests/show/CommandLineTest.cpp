@@ -54,6 +54,9 @@ TEST(CommandLine, TheShowsOptions)
         {"window alone", {"--window"}, 0, 0, true, false, true, -1},
         {"start", {"--start", "60"}, 0, 0, false, false, false, 60},
         {"start with a fraction", {"--start=12.5"}, 0, 0, false, false, false, 12.5},
+        {"start in decimals only", {"--start=010.50"}, 0, 0, false, false, false, 10.5},
+        {"start without a whole part", {"--start", ".5"}, 0, 0, false, false, false, 0.5},
+        {"start with a sign and a point", {"--start", "+7."}, 0, 0, false, false, false, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +104,18 @@ TEST(CommandLine, MistakesAreRefusedWithOneLine)
         {ShowProgram::Show, {"--start", "2105"}, "bad value '2105' for --start: seconds from 0 up to the show's end, 2105"},
         {ShowProgram::Show, {"--start", "nan"}, "bad value 'nan' for --start: seconds from 0 up to the show's end, 2105"},
         {ShowProgram::Show, {"--start", "1e"}, "bad value '1e' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "0x10"}, "bad value '0x10' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "1e3"}, "bad value '1e3' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "inf"}, "bad value 'inf' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", " 5"}, "bad value ' 5' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "5 "}, "bad value '5 ' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "1.2.3"}, "bad value '1.2.3' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "."}, "bad value '.' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "+"}, "bad value '+' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "--5"}, "bad value '--5' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Show, {"--start", "0x1p4"}, "bad value '0x1p4' for --start: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Capture, {"--from", "0x10", "a.mp4"}, "bad value '0x10' for --from: seconds from 0 up to the show's end, 2105"},
+        {ShowProgram::Capture, {"--to", "1E2", "a.mp4"}, "bad value '1E2' for --to: seconds from 0 to 2105"},
         {ShowProgram::Show, {"--audio-device="}, "bad value '' for --audio-device: a device name is needed (--list-audio-devices lists them)"},
         {ShowProgram::Capture, {}, "no output file given"},
         {ShowProgram::Capture, {"a.mp4", "b.mp4"}, "unexpected argument 'b.mp4'"},

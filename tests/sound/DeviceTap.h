@@ -13,7 +13,7 @@
 #include <SDL.h>
 #include <dlfcn.h>  // dlsym(RTLD_NEXT): SDL's own SDL_OpenAudioDevice
 
-#include "platform/Platform.h"
+#include "platform/Time.h"
 
 namespace tavoTest {
 namespace deviceTap {

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Platform.h"
-#include "platform/Sound.h"
-#include "platform/SoundDecoder.h"
+#include "platform/Time.h"
+#include "platform/audio/Sound.h"
+#include "platform/audio/SoundDecoder.h"
 #include "platform/Trace.h"
 #include "tests/sound/DeviceTap.h"
 #include "tests/sound/Mp3Fixture.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ShowConstants.h"
 #include "tools/lib/Score.h"
 
 namespace tavoFramework {
@@ -13,7 +14,7 @@ class Sync_ControllerList;
 
 class Choreography {
 public:
-    static constexpr double showEndSeconds = 2105.0;  // "end": the last moment of the show
+    static constexpr double showEndSeconds = SHOW_END_SECONDS;  // "end": the last moment of the show
 
     struct Key {
         double seconds = 0;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "platform/Sound.h"
-#include "platform/SoundDecoder.h"
-#include "platform/SoundSpectrum.h"
+#include "platform/audio/Sound.h"
+#include "platform/audio/SoundDecoder.h"
+#include "platform/audio/SoundSpectrum.h"
 
 namespace tavoFramework {
 

@@ -1,6 +1,6 @@
 // The launcher window: an SDL window with its own GL context, drawn with Dear ImGui, run by the
 // platform's message loop. The result logic lives in LauncherState.
-#include "platform/Launcher.h"
+#include "platform/launcher/Launcher.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +11,16 @@
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include "platform/DebugOutput.h"
+#include "platform/Display.h"
+#include "platform/Files.h"
 #include "platform/LauncherState.h"
+#include "platform/MessageQueue.h"
 #include "platform/OpenGL.h"
 #include "platform/PlatformWindow.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
+#include "platform/fonts/FontFace.h"
 
 namespace tavoFramework {
 

@@ -1,5 +1,5 @@
 // Finding a font face's file through fontconfig.
-#include "platform/Platform.h"
+#include "platform/fonts/FontFace.h"
 
 #include <fontconfig/fontconfig.h>
 

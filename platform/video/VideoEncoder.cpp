@@ -1,7 +1,7 @@
 // The video file writer on FFmpeg's libraries: libswscale turns the BGRA pictures into yuv420p
 // (BT.709, limited range), libx264 encodes them, libswresample turns the 16-bit stereo sound into
 // the AAC encoder's planar floats, and libavformat interleaves both into the MP4 file.
-#include "platform/VideoEncoder.h"
+#include "platform/video/VideoEncoder.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include <unistd.h>  // access
+#include <unistd.h>  // access, getpid
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,7 +22,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 
 namespace tavoFramework {
 namespace platform {
@@ -389,7 +389,9 @@ bool VideoEncoder::checkOutput(const std::string& path, std::string& error)
 
 std::string VideoEncoder::temporaryPath(const std::string& path)
 {
-    return path + ".partial";
+    // The process in the name: two captures to one output each write a file of their own, and
+    // each renames only its own complete file (the last to finish keeps the name).
+    return path + "." + std::to_string(getpid()) + ".partial";
 }
 
 bool VideoEncoder::open(const std::string& path, const Settings& settings, std::string& error)

@@ -1,7 +1,7 @@
 // The capture's command line and its loop. Each drawn frame is read back into one of two pixel
 // buffers without waiting for it; the frame before is taken out of the other one and handed to
 // the encoder's thread, so reading back and encoding overlap with drawing.
-#include "show/ShowCapture.h"
+#include "show/capture/ShowCapture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,10 +9,12 @@
 #include <cstring>
 
 #include "platform/OpenGL.h"
-#include "platform/Platform.h"
-#include "platform/Sound.h"
+#include "platform/QuitSignals.h"
+#include "platform/Time.h"
+#include "platform/audio/Sound.h"
 #include "platform/BatchProcess.h"
-#include "platform/VideoEncoder.h"
+#include "platform/video/VideoEncoder.h"
+#include "runtime/ShowConstants.h"
 #include "show/CommandLine.h"
 #include "show/OfflineShow.h"
 
@@ -136,7 +138,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
 bool resolveCaptureRange(CaptureOptions& options, double musicSeconds, std::string& error)
 {
     if (options.to < 0)
-        options.to = musicSeconds > 0 ? std::ceil(musicSeconds) : double(CaptureOptions::SHOW_SECONDS);
+        options.to = musicSeconds > 0 ? std::ceil(musicSeconds) : double(SHOW_END_SECONDS);
     if (options.from >= options.to) {
         char text[160];
         std::snprintf(text, sizeof text, "--from %g is not below the end of the capture, %g s", options.from, options.to);

@@ -1,7 +1,8 @@
 // Writes a video file: H.264 pictures (yuv420p) and AAC sound in an MP4 container. Pictures are
 // handed over as BGRA rows from the bottom up, as GL reads them, and are encoded on a thread of
 // the encoder's own while the caller draws the next one. The file is written under a temporary
-// name beside the output and renamed to the output's name only once it is complete.
+// name of this process's own beside the output and renamed to the output's name only once it is
+// complete.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,8 @@ public:
     // path is not a folder. False with `error` set otherwise. Writes nothing.
     static bool checkOutput(const std::string& path, std::string& error);
 
-    // The temporary name under which the file for `path` is written until it is complete.
+    // The temporary name under which this process writes the file for `path` until it is
+    // complete: `path`.PID.partial.
     static std::string temporaryPath(const std::string& path);
 
     // Creates the temporary file, sets up both encoders and starts the encoding thread. False

@@ -1,11 +1,7 @@
-// Editing by mouse and keys: synthetic messages to an editor on a real GL context, with the
-// controllers checked afterwards. Key strip y 0.22 to 0.24, curve band 0.25 to 0.4, waveform
+// Editing by mouse and keys: synthetic messages to an editor without GL, with the controllers and
+// the fake show checked afterwards. Key strip y 0.22 to 0.24, curve band 0.25 to 0.4, waveform
 // below 0.18; "A" has keys at 10, 20 and 30 s, i.e. x 0.1, 0.2 and 0.3.
-#include <SDL.h>
-
-#include "platform/Sound.h"
-#include "tests/editor/EditorTestSupport.h"
-#include "tests/sound/Mp3Fixture.h"
+#include "tests/editor-logic/EditorLogicSupport.h"
 
 namespace tavoTest {
 namespace {
@@ -14,14 +10,13 @@ constexpr float STRIP = 0.23f;
 constexpr float CURVE = 0.3f;
 constexpr float WAVE = 0.1f;
 
-class EditorInput : public EditorTest {
+class EditorInput : public EditorLogicTest {
 protected:
     void SetUp() override
     {
-        EditorTest::SetUp();
+        EditorLogicTest::SetUp();
         addControllers();
         makeEditor();
-        editor->draw();  // panels and bars learn their places
     }
 };
 
@@ -132,7 +127,6 @@ TEST_F(EditorInput, DeleteWithTheRightButton)
 
 TEST_F(EditorInput, TabClickOnlySeeks)
 {
-    demo.setState(DEMO_PLAYING);
     keyDown(VK_CONTROL);
     click(0.1f, STRIP);
     keyUp(VK_CONTROL);
@@ -140,37 +134,10 @@ TEST_F(EditorInput, TabClickOnlySeeks)
     keyDown(VK_TAB);
     move(0.943f, 0.89f);  // on the pause button
     send(WM_LBUTTONDOWN);
-    EXPECT_EQ(demo.state(), DEMO_PLAYING) << "no button reacts";
-    EXPECT_NEAR(demo.clock().accumulated, 94.3f, 1e-3);
+    EXPECT_EQ(host->paused, std::nullopt) << "no button reacts";
+    EXPECT_NEAR(host->time, 94.3f, 1e-3);
     EXPECT_TRUE(editor->selection.empty());
     EXPECT_TRUE(editor->snapshots.empty());
-}
-
-// With music, a seek moves the music with the clock, and pause and play pause and resume it.
-TEST_F(EditorInput, SeekAndTransportMoveTheMusicToo)
-{
-    const std::string music = folder + "/tone.mp3";
-    ASSERT_TRUE(writeMp3(music, tone(440.0, 4.0, 0.5)));
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    sound::init(sound::SAMPLE_RATE, 32, 0);
-    MusicTrack track;
-    track.stream = sound::openStream(music.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
-    track.loaded = track.stream != nullptr;
-    ASSERT_TRUE(track.loaded);
-    demo.setMusic(&track);
-
-    keyDown(VK_TAB);
-    click(0.025f, 0.6f);  // 2.5 s
-    keyUp(VK_TAB);
-    EXPECT_FLOAT_EQ(demo.clock().accumulated, 2.5f);
-    EXPECT_EQ(sound::position(track.stream), 2500);
-
-    click(0.943f, 0.89f);
-    EXPECT_TRUE(sound::allPaused());
-    click(0.91f, 0.89f);
-    EXPECT_FALSE(sound::allPaused());
-    sound::stop(track.stream);
-    demo.setMusic(nullptr);
 }
 
 TEST_F(EditorInput, TransportButtons)
@@ -178,18 +145,18 @@ TEST_F(EditorInput, TransportButtons)
     const struct {
         const char* name;
         float x;
-        DemoState state;
+        bool paused;
         bool recordMode;
         std::size_t snapshots;
     } steps[] = {
-        {"pause", 0.943f, DEMO_PAUSED, false, 0},
-        {"play", 0.91f, DEMO_PLAYING, false, 0},
-        {"record on", 0.976f, DEMO_PLAYING, true, 0},
-        {"record off takes a snapshot", 0.976f, DEMO_PLAYING, false, 1},
+        {"pause", 0.943f, true, false, 0},
+        {"play", 0.91f, false, false, 0},
+        {"record on", 0.976f, false, true, 0},
+        {"record off takes a snapshot", 0.976f, false, false, 1},
     };
     for (const auto& step : steps) {
         click(step.x, 0.89f);
-        EXPECT_EQ(demo.state(), step.state) << step.name;
+        EXPECT_EQ(host->paused, step.paused) << step.name;
         EXPECT_EQ(editor->recordMode, step.recordMode) << step.name;
         EXPECT_EQ(editor->snapshots.size(), step.snapshots) << step.name;
     }
@@ -222,7 +189,7 @@ TEST_F(EditorInput, IntervalPickAndItsButtons)
 {
     click(0.15f, CURVE);
     ASSERT_EQ(editor->selectedInterval, 0);
-    editor->draw();  // the bar stands at the interval's first key, x 0.1, y 0.4
+    editor->layOut();  // the bar stands at the interval's first key, x 0.1, y 0.4
     click(0.11f, 0.4f + 0.17f + 0.02f);  // id 1: smoothstep
     EXPECT_EQ(a()->segment(0).curve, SYNC_SMOOTHSTEP);
     click(0.148f, 0.4f + 0.11f + 0.02f);  // id 5: value to zero
@@ -288,36 +255,6 @@ TEST_F(EditorInput, Panels)
     EXPECT_FALSE(editor->controllers1.open) << "left below";
 }
 
-TEST_F(EditorInput, RecordModeAddsOneKeyPerSpacePress)
-{
-    MusicTrack silent;  // no stream: the music's position is 0
-    demo.setMusic(&silent);
-    editor->recordMode = true;
-    const auto pushSpace = [](Uint32 type) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.keysym.sym = SDLK_SPACE;
-        ASSERT_EQ(SDL_PushEvent(&event), 1);
-    };
-    pushSpace(SDL_KEYDOWN);
-    editor->draw();
-    EXPECT_EQ(a()->keyCount(), 4);
-    EXPECT_FLOAT_EQ(a()->keyTime(0), 0);
-    EXPECT_FLOAT_EQ(a()->keyValue(0), 0);
-    editor->draw();
-    EXPECT_EQ(a()->keyCount(), 4) << "held: no more";
-    pushSpace(SDL_KEYUP);
-    editor->draw();
-
-    editor->selectedController = nullptr;
-    pushSpace(SDL_KEYDOWN);
-    editor->draw();
-    pushSpace(SDL_KEYUP);
-    editor->draw();
-    EXPECT_EQ(a()->keyCount(), 4) << "no controller selected: nothing";
-    demo.setMusic(nullptr);
-}
-
 TEST_F(EditorInput, KeyFlagsFollowKeyMessages)
 {
     keyDown(VK_TAB);
@@ -326,6 +263,73 @@ TEST_F(EditorInput, KeyFlagsFollowKeyMessages)
     EXPECT_FALSE(editor->keyDown[VK_TAB]);
     editor->onMessage(WM_KEYDOWN, 300, 0);  // outside the table: ignored
     editor->onMessage(WM_MBUTTONUP, 0, 0);
+}
+
+TEST_F(EditorInput, InputBeforeAnyDrawUsesTheDefaultViewport)
+{
+    editor = std::make_unique<Sync_Editor>(std::make_unique<FakeEditorHost>(&list), std::vector<std::uint32_t>(),
+                                           SECONDS * 1000, 1000);
+    editor->prepare();
+    EXPECT_EQ(editor->viewport.width, Sync_Editor::DEFAULT_VIEWPORT.width);
+    EXPECT_EQ(editor->viewport.height, Sync_Editor::DEFAULT_VIEWPORT.height);
+    editor->onMessage(WM_MOUSEMOVE, 0, makePointParam(640, 180));  // a quarter down a 1280 x 720 viewport
+    EXPECT_FLOAT_EQ(editor->mouseX, 0.5f);
+    EXPECT_FLOAT_EQ(editor->mouseY, 0.75f);
+    editor->viewport = {0, 100, 640, 400};  // letterboxed: 100 rows up from the bottom
+    editor->onMessage(WM_MOUSEMOVE, 0, makePointParam(160, 200));
+    EXPECT_FLOAT_EQ(editor->mouseX, 0.25f);
+    EXPECT_FLOAT_EQ(editor->mouseY, 0.75f);
+}
+
+TEST_F(EditorInput, UnsavedEditsMarkTheTitle)
+{
+    makeEditor("", "Show");
+    EXPECT_EQ(host->title, "") << "nothing to mark yet";
+    move(0.15f, STRIP);
+    send(WM_MBUTTONDOWN);
+    EXPECT_EQ(host->title, "*Show");
+    EXPECT_EQ(editor->save().outcome, EditResult::DONE);
+    EXPECT_EQ(host->title, "Show");
+}
+
+// The panels as prepare fills them, over a list of the test's own.
+using EditorSetUp = EditorLogicTest;
+
+TEST_F(EditorSetUp, LayerPanelListsTheLayersWithTheirSlots)
+{
+    layers = {{"stage", {2}}, {"text", {}}, {"glow", {1, 4}}};
+    makeEditor();
+    const struct {
+        const char* label;
+        std::int32_t id;
+    } items[] = {
+        {"stage  @ 2", Sync_Editor::LAYER_ID_BASE},
+        {"text  (not scheduled)", Sync_Editor::LAYER_ID_BASE + 1},
+        {"glow  @ 1, 4", Sync_Editor::LAYER_ID_BASE + 2},
+    };
+    ASSERT_EQ(editor->layerPanel.items.size(), std::size(items));
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        EXPECT_EQ(editor->layerPanel.items[i].label, items[i].label);
+        EXPECT_EQ(editor->layerPanel.items[i].id, items[i].id) << items[i].label;
+    }
+}
+
+TEST_F(EditorSetUp, FortyFiveControllersFillBothPanels)
+{
+    for (int i = 0; i < 45; ++i)
+        list.findOrCreate(("c" + std::to_string(i)).c_str());
+    makeEditor();
+    ASSERT_EQ(editor->controllers1.items.size(), 40u);
+    ASSERT_EQ(editor->controllers2.items.size(), 5u);
+    for (int i = 0; i < 45; ++i) {
+        const Sync_ListItem& item = i < 40 ? editor->controllers1.items[static_cast<std::size_t>(i)]
+                                           : editor->controllers2.items[static_cast<std::size_t>(i - 40)];
+        EXPECT_EQ(item.id, i);
+        EXPECT_EQ(item.label, "c" + std::to_string(i));
+    }
+    EXPECT_EQ(editor->controllers1.hoveredId, -1);
+    EXPECT_EQ(editor->menu.items.size(), 9u);
+    EXPECT_EQ(editor->selectedController, list.at(0));
 }
 
 }  // namespace

@@ -4,17 +4,17 @@
 
 #include <unistd.h>  // getpid
 
-#include "tests/editor/EditorTestSupport.h"
+#include "tests/editor-logic/EditorLogicSupport.h"
 #include "tests/support/TraceCapture.h"
 
 namespace tavoTest {
 namespace {
 
-class EditorSnapshots : public EditorTest {
+class EditorSnapshots : public EditorLogicTest {
 protected:
     void SetUp() override
     {
-        EditorTest::SetUp();
+        EditorLogicTest::SetUp();
         addControllers();
         makeEditor();
     }
@@ -34,9 +34,11 @@ protected:
 
 TEST_F(EditorSnapshots, UndoWithAnEmptyStackDoesNothing)
 {
-    editor->undo();
+    const EditResult result = editor->undo();
+    EXPECT_EQ(result.outcome, EditResult::NOTHING_TO_DO);
+    EXPECT_FALSE(result.failed());
     EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30}));
-    EXPECT_EQ(editor->status, "nothing to undo");
+    EXPECT_EQ(editor->status(), "nothing to undo");
 }
 
 TEST_F(EditorSnapshots, ThreeEditsThreeUndos)
@@ -141,7 +143,7 @@ TEST_F(EditorSnapshots, UnwritableSnapshotIsStackedAndSaysSo)
     TraceCapture trace;
     addKeyAt(0.15f);
     ASSERT_EQ(editor->snapshots.size(), 1u);
-    EXPECT_EQ(editor->status, "NOT UNDOABLE: snapshots cannot be written in \"editor\"; undo will change nothing")
+    EXPECT_EQ(editor->status(), "NOT UNDOABLE: snapshots cannot be written in \"editor\"; undo will change nothing")
         << "the read-out says so at the first failure";
     const std::string name = editor->snapshots[0];
     int warnings = 0;
@@ -149,10 +151,16 @@ TEST_F(EditorSnapshots, UnwritableSnapshotIsStackedAndSaysSo)
         if (message.rfind("WARNING", 0) == 0 && message.find(name) != std::string::npos)
             ++warnings;
     EXPECT_EQ(warnings, 1) << "one WARNING names " << name;
-    editor->undo();
+    const EditResult undone = editor->undo();
+    EXPECT_EQ(undone.outcome, EditResult::NOT_READ);
+    EXPECT_EQ(undone.file, name);
     EXPECT_EQ(a()->keyCount(), 4) << "undo changes nothing";
     EXPECT_TRUE(editor->snapshots.empty());
-    EXPECT_NE(editor->status.find("nothing changed"), std::string::npos) << editor->status;
+    EXPECT_NE(editor->status().find("nothing changed"), std::string::npos) << editor->status();
+    const EditResult again = editor->snapshot();
+    EXPECT_EQ(again.outcome, EditResult::NOT_WRITTEN) << "a snapshot says that it was not written";
+    EXPECT_TRUE(again.failed());
+    EXPECT_EQ(editor->status(), statusText(undone)) << "a snapshot leaves the status line alone";
 }
 
 TEST_F(EditorSnapshots, DeletedOrDamagedSnapshotChangesNothing)
@@ -169,9 +177,9 @@ TEST_F(EditorSnapshots, DeletedOrDamagedSnapshotChangesNothing)
         else
             writeBytes(name, std::string("\x01\x00\x00\x00\xff\xff", 6));
         TraceCapture quiet;
-        editor->undo();
+        EXPECT_EQ(editor->undo().outcome, EditResult::NOT_READ) << damage;
         EXPECT_EQ(a()->keyCount(), keys) << damage;
-        EXPECT_NE(editor->status.find(name), std::string::npos) << damage << ": " << editor->status;
+        EXPECT_NE(editor->status().find(name), std::string::npos) << damage << ": " << editor->status();
     }
 }
 
@@ -190,16 +198,18 @@ TEST_F(EditorSnapshots, SaveAndReset)
 {
     addKeyAt(0.15f);
     EXPECT_TRUE(editor->unsaved);
-    editor->save();
+    const EditResult saved = editor->save();
+    EXPECT_EQ(saved.outcome, EditResult::DONE);
+    EXPECT_EQ(saved.file, Sync_Editor::SYNC_FILE);
     EXPECT_FALSE(editor->unsaved);
-    EXPECT_EQ(editor->status, "saved data\\demosynch.dat");
+    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat");
     Sync_ControllerList reread;
     ASSERT_TRUE(reread.loadFile(Sync_Editor::SYNC_FILE));
     EXPECT_EQ(times(reread.findOrCreate("A")), (std::vector<float>{10, 15, 20, 30}));
     EXPECT_EQ(editor->snapshots.size(), 1u) << "save takes no snapshot";
 
     addKeyAt(0.45f);
-    editor->reset();
+    EXPECT_EQ(editor->reset().outcome, EditResult::DONE);
     EXPECT_EQ(times(a()), (std::vector<float>{10, 15, 20, 30})) << "unsaved edits are thrown away";
     EXPECT_EQ(editor->snapshots.size(), 2u) << "reset takes no snapshot";
 }
@@ -209,15 +219,15 @@ TEST_F(EditorSnapshots, FailedSaveAndResetSaySo)
     TraceCapture quiet;
     writeBytes(Sync_Editor::SYNC_FILE, std::string("\x02\x00\x00\x00\x00\x00", 6));  // damaged
     addKeyAt(0.15f);
-    editor->reset();
+    EXPECT_EQ(editor->reset().outcome, EditResult::NOT_READ);
     EXPECT_EQ(a()->keyCount(), 4) << "a damaged file changes nothing";
     EXPECT_TRUE(editor->unsaved);
-    EXPECT_EQ(editor->status, "reset: data\\demosynch.dat is missing or damaged; nothing changed");
+    EXPECT_EQ(editor->status(), "reset: data\\demosynch.dat is missing or damaged; nothing changed");
 
     std::filesystem::remove_all("data");
-    editor->save();
+    EXPECT_EQ(editor->save().outcome, EditResult::NOT_WRITTEN);
     EXPECT_TRUE(editor->unsaved);
-    EXPECT_EQ(editor->status, "NOT SAVED: data\\demosynch.dat cannot be written");
+    EXPECT_EQ(editor->status(), "NOT SAVED: data\\demosynch.dat cannot be written");
 }
 
 TEST_F(EditorSnapshots, UnsavedEditsAtTheEndAreRecoveredByTheNextEditor)
@@ -248,19 +258,19 @@ TEST_F(EditorSnapshots, UnsavedEditsAtTheEndAreRecoveredByTheNextEditor)
         TraceCapture quiet;
         makeEditor();
     }
-    EXPECT_EQ(editor->status, recovery + " holds unsaved edits: WORKSPACE > recover loads them");
+    EXPECT_EQ(editor->status(), recovery + " holds unsaved edits: WORKSPACE > recover loads them");
     EXPECT_FALSE(editor->unsaved);
     editor->recover();
     EXPECT_EQ(times(a()), (std::vector<float>{10, 15, 20, 30}));
     EXPECT_EQ(times(b()), (std::vector<float>{15, 25}));
     EXPECT_TRUE(editor->unsaved);
-    EXPECT_EQ(editor->status, "recovered " + recovery + ": save keeps it, undo goes back");
+    EXPECT_EQ(editor->status(), "recovered " + recovery + ": save keeps it, undo goes back");
     editor->undo();
     EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30})) << "recovering is an undoable step";
 
     editor->recover();
     editor->save();
-    EXPECT_EQ(editor->status, "saved data\\demosynch.dat");
+    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat");
     EXPECT_FALSE(std::filesystem::exists(recovery)) << "a save keeps the recovered edits: the recovery file goes";
     editor.reset();
     EXPECT_TRUE(snapshotFiles().empty()) << "nothing unsaved: no recovery file";
@@ -269,23 +279,25 @@ TEST_F(EditorSnapshots, UnsavedEditsAtTheEndAreRecoveredByTheNextEditor)
 TEST_F(EditorSnapshots, ASecondEditorOnTheSameSyncFileIsReadOnly)
 {
     editor->save();
-    Sync_Editor second(&demo, std::vector<std::uint32_t>(), SECONDS * 1000, 1000, "", "");
+    Sync_Editor second(std::make_unique<FakeEditorHost>(&list), std::vector<std::uint32_t>(), SECONDS * 1000, 1000, "",
+                       "");
     {
         TraceCapture quiet;
-        second.init();
+        second.prepare();
     }
     const std::string holder = "data\\demosynch.dat is being edited by another editor (process " +
                                std::to_string(getpid()) + ")";
-    EXPECT_EQ(second.status, "READ-ONLY: " + holder);
+    EXPECT_EQ(second.status(), "READ-ONLY: " + holder);
     a()->addKey(40, 1);
-    second.save();
-    EXPECT_EQ(second.status, "NOT SAVED: " + holder + "; this editor is read-only");
+    const EditResult refused = second.save();
+    EXPECT_EQ(refused.outcome, EditResult::REFUSED);
+    EXPECT_EQ(second.status(), "NOT SAVED: " + holder + "; this editor is read-only");
     Sync_ControllerList onDisk;
     ASSERT_TRUE(onDisk.loadFile(Sync_Editor::SYNC_FILE));
     EXPECT_EQ(times(onDisk.findOrCreate("A")), (std::vector<float>{10, 20, 30}));
 
     editor->save();
-    EXPECT_EQ(editor->status, "saved data\\demosynch.dat") << "the first editor saves";
+    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat") << "the first editor saves";
     ASSERT_TRUE(onDisk.loadFile(Sync_Editor::SYNC_FILE));
     EXPECT_EQ(times(onDisk.findOrCreate("A")), (std::vector<float>{10, 20, 30, 40}));
 }
@@ -297,8 +309,8 @@ TEST_F(EditorSnapshots, SaveIsRefusedOverAFileAnotherProgramChanged)
     other.findOrCreate("A")->addKey(50, 1);
     ASSERT_TRUE(other.saveFile(Sync_Editor::SYNC_FILE));
     addKeyAt(0.15f);
-    editor->save();
-    EXPECT_EQ(editor->status, "NOT SAVED: data\\demosynch.dat was changed on disk by another program since this "
+    EXPECT_EQ(editor->save().outcome, EditResult::REFUSED);
+    EXPECT_EQ(editor->status(), "NOT SAVED: data\\demosynch.dat was changed on disk by another program since this "
                               "editor loaded or saved it; \"reset\" loads that version");
     EXPECT_TRUE(editor->unsaved);
     Sync_ControllerList onDisk;
@@ -307,7 +319,7 @@ TEST_F(EditorSnapshots, SaveIsRefusedOverAFileAnotherProgramChanged)
 
     editor->reset();
     editor->save();
-    EXPECT_EQ(editor->status, "saved data\\demosynch.dat") << "once loaded, it is this editor's file";
+    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat") << "once loaded, it is this editor's file";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 // one heard next, and when the two are more than STEP_TOLERANCE apart it skips ahead or hands out
 // silence until the clock catches up. So a stalled or slow device costs a short jump in the music,
 // not a lasting lag.
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,9 +24,10 @@
 
 #include <SDL.h>  // the audio device
 
-#include "platform/Platform.h"
-#include "platform/SoundDecoder.h"
-#include "platform/SoundSpectrum.h"
+#include "platform/Files.h"
+#include "platform/Time.h"
+#include "platform/audio/SoundDecoder.h"
+#include "platform/audio/SoundSpectrum.h"
 #include "platform/Trace.h"
 
 namespace tavoFramework {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 
 struct mpg123_handle_struct;  // the decoder library's handle
 

@@ -1,5 +1,5 @@
 // The music spectrum: one complex transform of the windowed mono mix per call.
-#include "platform/SoundSpectrum.h"
+#include "platform/audio/SoundSpectrum.h"
 
 #include <algorithm>
 #include <cmath>

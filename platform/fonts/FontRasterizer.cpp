@@ -1,7 +1,7 @@
 // Glyphs through FreeType's monochrome renderer.
-#include "platform/FontRasterizer.h"
+#include "platform/fonts/FontRasterizer.h"
 
-#include "platform/Platform.h"
+#include "platform/fonts/FontFace.h"
 
 #include <algorithm>
 

@@ -13,7 +13,6 @@ struct CaptureOptions {
     enum : int {
         MIN_WIDTH = 64, MIN_HEIGHT = 64, MAX_WIDTH = 7680, MAX_HEIGHT = 4320,
         MIN_RATE = 1, MAX_RATE = 240,
-        SHOW_SECONDS = 2105,  // the show's end
     };
 
     int width = 1280;

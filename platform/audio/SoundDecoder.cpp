@@ -3,7 +3,7 @@
 // sample; the decoder's default of four frames decoded before a seek target primes its state
 // (bit reservoir, overlap, filter bank), so the sound after a seek is identical to a decode from
 // the start (for a mono file, up to a step of rounding in a few samples).
-#include "platform/SoundDecoder.h"
+#include "platform/audio/SoundDecoder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 
 #include <mpg123.h>  // MP3 decoding
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace tavoFramework {
 namespace sound {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 
 namespace tavoFramework {
 namespace sound {

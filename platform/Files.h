@@ -1,0 +1,82 @@
+// Files and folders: names in the system's own style, whole reads, atomic saves, the working
+// directory and the show's resource folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tavoFramework {
+namespace platform {
+
+// Turns a file name written in the system's own style ("data\textures\loading.png",
+// "editor//button-play.png") into a path that opens here: backslashes become '/', and runs of
+// separators collapse to one. Every file the system opens goes through this.
+std::string filePath(const char* name);
+
+// fopen of filePath(name).
+std::FILE* openFile(const char* name, const char* mode);
+
+// How readRest ended.
+enum class ReadEnd { Whole, ReadError, TooLarge };
+
+// Appends the rest of the open `file` to `bytes`, as long as `bytes` stays within `maxBytes` (what
+// the file holds beyond that is not read). ReadError leaves errno as the failed read set it.
+ReadEnd readRest(std::FILE* file, std::vector<unsigned char>& bytes, std::size_t maxBytes = SIZE_MAX);
+
+bool deleteFile(const char* name);
+
+// Makes the folder `name` (one level, a name in the system's style). True when it exists afterwards,
+// also when it was already there.
+bool makeDirectory(const char* name);
+
+// Replaces the file `name` with `size` bytes so that it never holds a half-written content: the
+// bytes go to a temporary file in the same folder (unnamed where the file system allows, so that
+// a save killed part-way leaves nothing), are flushed to disk, and that file is renamed over
+// `name`. Temporaries that earlier saves of `name` left when their process died are removed.
+// False when any step fails; the old file (if any) is then untouched, no temporary is left, and
+// `reason` (when given) says which step failed and why, in the system's words.
+bool replaceFile(const char* name, const void* data, std::size_t size, std::string* reason = nullptr);
+
+bool setWorkingDirectory(const char* name);
+std::string workingDirectory();
+
+// The names in the folder `name` (a name in the system's style), without "." and "..", in no
+// particular order; empty when the folder cannot be read.
+std::vector<std::string> folderEntries(const char* name);
+
+// The folder for temporary files: $TMPDIR when set, otherwise "/tmp".
+std::string temporaryFolder();
+
+// This process's id, as the system numbers processes: files a process makes carry it in their
+// names, so that processes running at the same time never make the same name.
+int processId();
+
+// Where the show's data lies: the first folder named "resources" that exists, looked for in
+// `current` (the folder the program was started in), then in `program` (the folder of the
+// program's file), then in the folder above `program` (a build folder beside the data). `folder`
+// is empty when none exists; `tried` holds every folder looked at, in order, each once. An empty
+// `program` (unknown) is skipped.
+struct ResourceSearch {
+    std::string folder;
+    std::vector<std::string> tried;
+};
+ResourceSearch findResourceFolder(const std::string& current, const std::string& program);
+
+// The folder of the running program's file, absolute; empty when the system does not tell.
+std::string programFolder();
+
+// Makes the resource folder found from the working directory and the program's folder the
+// working directory. When there is none, or it cannot be entered, says so on the debugger output,
+// naming the folders tried, and returns false.
+bool enterResourceFolder();
+
+// Makes `folder`, named by the user, the working directory. False with `error` set to one line
+// for the user otherwise: "the resources folder FOLDER does not exist", "the resources folder
+// FOLDER is not a folder", or "cannot enter the resources folder FOLDER: " and the system's reason.
+bool enterResourceFolder(const std::string& folder, std::string& error);
+
+}  // namespace platform
+}  // namespace tavoFramework

@@ -1,0 +1,2 @@
+// Must not build: the fonts wrap FreeType and fontconfig and know nothing of the sound.
+#include "platform/audio/Sound.h"

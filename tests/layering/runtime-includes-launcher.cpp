@@ -1,0 +1,2 @@
+// Must not build: the launcher runs before the show, in the programs' start-up.
+#include "platform/launcher/Launcher.h"
