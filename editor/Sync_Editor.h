@@ -70,8 +70,10 @@ public:
     // size (the viewport is recorded), and the timeline's drawing.
     void init() override;
     // The part of init that needs no GL: fills the panels, adds the buttons (without pictures),
-    // selects the first controller and makes the snapshot folder if it is missing. Input works
-    // after it; drawing needs init. Called once, by init or in its place.
+    // selects the first controller, makes the snapshot folder if it is missing, takes the sync
+    // file's lock (read-only when another editor holds it) and puts up the notice of a read-only
+    // start and of waiting recovery files. Input works after it; drawing needs init. Called once,
+    // by init or in its place.
     void prepare();
     // Records GL's viewport; then, unless hidden (F5 hides, F6 shows), runs record mode, lays out
     // and draws the editor over the frame.

@@ -11,7 +11,8 @@
 
 #include "platform/FileLock.h"
 #include "platform/FileStamp.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Time.h"
 
 namespace tavoFramework {
 

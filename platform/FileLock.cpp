@@ -13,7 +13,7 @@
 #include <sys/stat.h>  // fstat, stat
 #include <unistd.h>    // pread, pwrite, ftruncate, unlink, close, getpid
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace tavoFramework {
 namespace platform {

@@ -7,7 +7,7 @@
 #include <sys/stat.h>  // fstat
 #include <unistd.h>    // read, close
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace tavoFramework {
 namespace platform {

@@ -11,7 +11,7 @@
 #include <unistd.h>  // getpid
 
 #include "editor/Sync_EditorFiles.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "sync/Sync_ControllerList.h"
 #include "tests/support/TraceCapture.h"
 

@@ -13,7 +13,7 @@
 
 #include "platform/FileLock.h"
 #include "platform/FileStamp.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace {
 
