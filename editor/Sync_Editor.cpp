@@ -67,8 +67,8 @@ const char* const helpLines[] = {
     "  press of Space adds a key (value 0) at the music's position.",
     "Undo: Ctrl + Z, or WORKSPACE > undo.",
     "Save: WORKSPACE > save writes data/demosynch.dat; reset reloads it.",
-    "A title starting with * means unsaved edits: Escape or closing the",
-    "  window ends the program WITHOUT saving them.",
+    "A title starting with * means unsaved edits. Ending the editor with",
+    "  them keeps them in a recovery file: WORKSPACE > recover loads it.",
     "F5 hides the editor, F6 shows it again.",
 };
 
@@ -167,6 +167,8 @@ void Sync_Editor::prepare()
     menu.addItem(separator, -1);
     menu.addItem("reset", MENU_RESET);
     menu.addItem(separator, -1);
+    menu.addItem("recover", MENU_RECOVER);
+    menu.addItem(separator, -1);
     menu.addItem("help", MENU_HELP);
 
     // The layers with the slots they are drawn in; picking one does nothing.
@@ -186,6 +188,7 @@ void Sync_Editor::prepare()
     if (!platform::makeDirectory(SNAPSHOT_FOLDER))
         Trace::write(WARNING, "editor", "The snapshot folder \"%s\" cannot be made; undo will change nothing",
                      SNAPSHOT_FOLDER);
+    openFiles();
     layOut();
 }
 
@@ -194,6 +197,7 @@ void Sync_Editor::shutdown()
     if (tornDown)
         return;
     tornDown = true;
+    keepUnsavedEdits();
     // A run leaves no snapshot behind: the saved sync file is what lasts.
     for (const auto* names : {&snapshots, &undoneSnapshots})
         for (const std::string& name : *names)
@@ -207,21 +211,67 @@ void Sync_Editor::shutdown()
     timeline.selection.clear();
     timeline.waveform.clear();
     timeline.waveform.shrink_to_fit();
+    files.close();
+}
+
+void Sync_Editor::openFiles()
+{
+    std::string text;
+    if (!files.open()) {
+        Trace::write(WARNING, "editor", "%s: this editor is read-only, every save is refused",
+                     files.readOnlyReason().c_str());
+        text = "READ-ONLY: " + files.readOnlyReason();
+    }
+    const std::vector<std::string> recoveries = files.recoveryFiles();
+    if (!recoveries.empty()) {
+        const std::string newest = platform::filePath(recoveries.back().c_str());
+        Trace::write(WARNING, "editor", "%s holds unsaved edits of an earlier run; WORKSPACE > recover loads them",
+                     newest.c_str());
+        // Both notices on the one line of the read-out: the second one short, so that it fits.
+        text += text.empty() ? newest + " holds unsaved edits: WORKSPACE > recover loads them"
+                             : "; unsaved edits wait: WORKSPACE > recover";
+    }
+    if (!text.empty())
+        notice = Notice{text, files.readOnly()};
+}
+
+void Sync_Editor::keepUnsavedEdits()
+{
+    Sync_ControllerList* list = host->controllers();
+    if (!unsaved || !list)
+        return;
+    const std::string name = files.writeRecovery(*list, platform::systemTimeUtc());
+    if (name.empty()) {
+        Trace::write(WARNING, "editor", "UNSAVED EDITS LOST: no recovery file could be written in \"%s\" nor in %s",
+                     SNAPSHOT_FOLDER, platform::temporaryFolder().c_str());
+        return;
+    }
+    std::string path = platform::filePath(name.c_str());
+    if (path[0] != '/')
+        path = platform::workingDirectory() + "/" + path;
+    Trace::write(WARNING, "editor", "Unsaved edits were written to %s; WORKSPACE > recover in the editor loads them",
+                 path.c_str());
+    // The file recovered from holds nothing the new one lacks.
+    if (!recoveredFile.empty())
+        platform::deleteFile(recoveredFile.c_str());
 }
 
 // ---- Saving, snapshots and undo -------------------------------------------------------------
 
 EditResult Sync_Editor::snapshot()
 {
-    const platform::SystemTime now = platform::systemTimeUtc();
     ++snapshotCounter;
-    char name[128];
-    std::snprintf(name, sizeof name, "%s\\--%u--%02d-%02d-%02d!%02d-%02d-%02d.dat", SNAPSHOT_FOLDER, snapshotCounter,
-                  now.year, now.month, now.day, now.hour, now.minute, now.second);
+    const std::string name = files.snapshotName(snapshotCounter, platform::systemTimeUtc());
     // A failed write is reported by the sync file (a WARNING naming it); the name is stacked all
     // the same, so each undo still steps back over one edit.
     Sync_ControllerList* list = host->controllers();
-    const bool written = list && list->saveFile(name);
+    const bool written = list && list->saveFile(name.c_str());
+    if (list && !written && !snapshotFailed) {
+        snapshotFailed = true;
+        notice = Notice{"NOT UNDOABLE: snapshots cannot be written in \"" + std::string(SNAPSHOT_FOLDER) +
+                            "\"; undo will change nothing",
+                        true};
+    }
     snapshots.push_back(name);
     return {EditResult::SNAPSHOT, written ? EditResult::DONE : EditResult::NOT_WRITTEN, name};
 }
@@ -243,10 +293,17 @@ EditResult Sync_Editor::undo()
 
 EditResult Sync_Editor::save()
 {
+    std::string refusal;
+    if (!files.maySave(refusal))
+        return report({EditResult::SAVE, EditResult::REFUSED, SYNC_FILE, refusal});
     Sync_ControllerList* list = host->controllers();
     const bool written = list && list->saveFile(SYNC_FILE);
-    if (written)
+    if (written) {
         setUnsaved(false);
+        files.noteSyncFile();
+        if (!recoveredFile.empty() && platform::deleteFile(recoveredFile.c_str()))
+            recoveredFile.clear();
+    }
     return report({EditResult::SAVE, written ? EditResult::DONE : EditResult::NOT_WRITTEN, SYNC_FILE});
 }
 
@@ -256,18 +313,42 @@ EditResult Sync_Editor::reset()
     const bool read = list && list->loadFile(SYNC_FILE);
     if (read)
         setUnsaved(false);
+    if (read) {
+        setUnsaved(false);
+        files.noteSyncFile();
+    }
     timeline.invalidate();
     return report({EditResult::RESET, read ? EditResult::DONE : EditResult::NOT_READ, SYNC_FILE});
+}
+
+EditResult Sync_Editor::recover()
+{
+    const std::vector<std::string> recoveries = files.recoveryFiles();
+    if (recoveries.empty())
+        return report({EditResult::RECOVER, EditResult::NOTHING_TO_DO, SNAPSHOT_FOLDER});
+    const std::string& name = recoveries.back();
+    snapshot();
+    Sync_ControllerList* list = host->controllers();
+    const bool read = list && list->loadFile(name.c_str());
+    if (read) {
+        recoveredFile = name;
+        setUnsaved(true);
+    }
+    timeline.invalidate();
+    return report({EditResult::RECOVER, read ? EditResult::DONE : EditResult::NOT_READ, platform::filePath(name.c_str())});
 }
 
 EditResult Sync_Editor::report(EditResult result)
 {
     lastResult = result;
+    notice.reset();
     return result;
 }
 
 std::string Sync_Editor::status() const
 {
+    if (notice)
+        return notice->text;
     return lastResult ? statusText(*lastResult) : std::string();
 }
 
@@ -388,11 +469,12 @@ void Sync_Editor::drawTexts()
     print(font, CLOCK_X, DEBUG_Y, 1, 1, 1, 1, debugText);
     // The outcome of the latest command, kept until the next one, failures in red; moved left so
     // that it fits.
-    if (lastResult && font) {
-        const std::string line = statusText(*lastResult);
+    const std::string line = status();
+    if (!line.empty() && font) {
         const float width = static_cast<float>(line.size()) * 0.6f * static_cast<float>(textPixelSize) /
                             static_cast<float>(std::max(viewport.width, 1));
-        const float fade = lastResult->failed() ? 0.3f : 1;
+        const bool failed = notice ? notice->warning : lastResult->failed();
+        const float fade = failed ? 0.3f : 1;
         print(font, std::min(CLOCK_X, STATUS_RIGHT - width), STATUS_Y, 1, fade, fade, 1, line.c_str());
     }
     if (recordMode)
@@ -577,6 +659,7 @@ void Sync_Editor::pickCommand(std::int32_t id)
     case MENU_UNDO: undo(); break;
     case MENU_RESET: reset(); break;
     case MENU_HELP: helpVisible = !helpVisible; break;
+    case MENU_RECOVER: recover(); break;
     default: break;
     }
 }

@@ -15,6 +15,7 @@
 #include "editor/EditResult.h"
 #include "editor/EditorHost.h"
 #include "editor/Sync_ButtonBar.h"
+#include "editor/Sync_EditorFiles.h"
 #include "editor/Sync_ListPanel.h"
 #include "editor/Sync_Timeline.h"
 #include "gl/BitmapFont.h"
@@ -38,7 +39,7 @@ public:
 
     // Interpolation button ids 0 to 3 set the curve to id + 1, ids 4 to 10 the ends to id - 3.
     enum : int { TRANSPORT_PLAY = 0, TRANSPORT_PAUSE = 1, TRANSPORT_RECORD = 2 };
-    enum : int { MENU_SAVE = 0, MENU_UNDO = 1, MENU_RESET = 2, MENU_HELP = 3 };
+    enum : int { MENU_SAVE = 0, MENU_UNDO = 1, MENU_RESET = 2, MENU_HELP = 3, MENU_RECOVER = 4 };
 
     // Items of the "LAYERS" panel have ids from here on, so that they never match a controller
     // index, which the panel highlights as the picked id.
@@ -69,8 +70,10 @@ public:
     // size (the viewport is recorded), and the timeline's drawing.
     void init() override;
     // The part of init that needs no GL: fills the panels, adds the buttons (without pictures),
-    // selects the first controller and makes the snapshot folder if it is missing. Input works
-    // after it; drawing needs init. Called once, by init or in its place.
+    // selects the first controller, makes the snapshot folder if it is missing, takes the sync
+    // file's lock (read-only when another editor holds it) and puts up the notice of a read-only
+    // start and of waiting recovery files. Input works after it; drawing needs init. Called once,
+    // by init or in its place.
     void prepare();
     // Records GL's viewport; then, unless hidden (F5 hides, F6 shows), runs record mode, lays out
     // and draws the editor over the frame.
@@ -80,20 +83,30 @@ public:
     void layOut();
     // Keyboard and mouse editing. The mouse is mapped through `viewport`; needs no GL.
     void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Deletes every snapshot file of this editor (on the stack or undone), the fonts and the
-    // button pictures.
+    // With unsaved edits, first writes every controller to a new recovery file in the snapshot
+    // folder and says where on standard error. Then deletes every snapshot file of this editor (on
+    // the stack or undone), the fonts and the button pictures, and gives up the sync file's lock.
     void shutdown() override;
 
-    // Writes every controller to a new numbered, time-stamped file in the snapshot folder and
-    // stacks its name (also when the file could not be written: undoing it then changes nothing).
+    // Writes every controller to a new numbered, time-stamped file in the snapshot folder, named
+    // with this process's id, and stacks its name (also when the file could not be written:
+    // undoing it then changes nothing, which the status line's notice says at the first such failure).
     EditResult snapshot();
     // Reads the newest snapshot back into the controllers and unstacks it; nothing on an empty
     // stack. The outcome becomes the status line.
     EditResult undo();
     // The menu's "save" and "reset": write or read the sync file; the outcome becomes the status line.
+    // A save is REFUSED while another editor holds the sync file, and when another program changed
+    // the file since this editor loaded or saved it.
     EditResult save();
     EditResult reset();
-    // The status line: the text of the latest undo, save or reset; empty before any.
+    // The menu's "recover": takes a snapshot, then reads the newest recovery file into the
+    // controllers (unsaved edits, as far as the file names controllers). A save that follows
+    // deletes that recovery file, its edits being in the sync file then. The outcome becomes the
+    // status line.
+    EditResult recover();
+    // The status line: the notice when one is up, else the text of the latest undo, save, reset or
+    // recover; empty before any.
     std::string status() const;
 
     // Snapshots taken by every editor of this run; numbers the snapshot files.
@@ -131,7 +144,15 @@ public:
     Sync_ButtonBar interpolationBar;
     Sync_ButtonBar transportBar;
     char debugText[512] = {};     // the read-out under the clock, rewritten on every mouse move
-    std::optional<EditResult> lastResult;  // the latest undo, save or reset, shown under the read-out
+    std::optional<EditResult> lastResult;  // the latest undo, save, reset or recover, shown under the read-out
+    // A notice of the editor's own state (a read-only start, recovery files waiting, snapshots that
+    // cannot be written), shown in the status line in place of the latest result until the next
+    // command reports one; a warning is drawn in red, as a failed command is.
+    struct Notice {
+        std::string text;
+        bool warning;
+    };
+    std::optional<Notice> notice;
     Viewport viewport = DEFAULT_VIEWPORT;  // recorded at init and at every draw
     bool hidden = false;          // F5 hides the editor, F6 shows it
     bool spaceLatch = false;      // Space was seen down by record mode and not yet up
@@ -140,6 +161,9 @@ public:
     float dragStartY = 0;
     bool helpVisible = false;     // the help overlay, toggled by "help"
     bool unsaved = false;         // edits since the latest save or reset
+    Sync_EditorFiles files{SYNC_FILE, SNAPSHOT_FOLDER, platform::processId()};  // lock, stamp, file names
+    bool snapshotFailed = false;  // a snapshot of this editor could not be written
+    std::string recoveredFile;    // the recovery file "recover" read last, until a save keeps its edits
 
 private:
     void onMouseMove(LPARAM lParam);
@@ -160,7 +184,11 @@ private:
     void setUnsaved(bool edited);
     // Records GL's current viewport in `viewport`.
     void recordViewport();
-    // Shows `result` in the status line and returns it.
+    // Takes the lock and puts up the notice of a read-only start and of waiting recovery files (prepare).
+    void openFiles();
+    // Writes a recovery file when edits are unsaved (shutdown).
+    void keepUnsavedEdits();
+    // Shows `result` in the status line, in place of any notice, and returns it.
     EditResult report(EditResult result);
     bool down(int virtualKey) const { return keyDown[virtualKey]; }
 

@@ -31,6 +31,17 @@ bool replaceFile(const char* name, const void* data, std::size_t size, std::stri
 bool setWorkingDirectory(const char* name);
 std::string workingDirectory();
 
+// The names in the folder `name` (a name in the system's style), without "." and "..", in no
+// particular order; empty when the folder cannot be read.
+std::vector<std::string> folderEntries(const char* name);
+
+// The folder for temporary files: $TMPDIR when set, otherwise "/tmp".
+std::string temporaryFolder();
+
+// This process's id, as the system numbers processes: files a process makes carry it in their
+// names, so that processes running at the same time never make the same name.
+int processId();
+
 // Where the show's data lies: the first folder named "resources" that exists, looked for in
 // `current` (the folder the program was started in), then in `program` (the folder of the
 // program's file), then in the folder above `program` (a build folder beside the data). `folder`

@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <ctime>
 
+#include <dirent.h>    // opendir: folderEntries
 #include <sys/stat.h>  // mkdir, stat
-#include <unistd.h>  // chdir, getcwd, unlink
+#include <unistd.h>  // chdir, getcwd, unlink, getpid
 
 namespace tavoFramework {
 namespace platform {
@@ -77,6 +79,32 @@ std::string workingDirectory()
 {
     char buffer[4096];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+std::vector<std::string> folderEntries(const char* name)
+{
+    std::vector<std::string> names;
+    DIR* folder = opendir(filePath(name).c_str());
+    if (!folder)
+        return names;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string entryName = entry->d_name;
+        if (entryName != "." && entryName != "..")
+            names.push_back(entryName);
+    }
+    closedir(folder);
+    return names;
+}
+
+std::string temporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+int processId()
+{
+    return static_cast<int>(getpid());
 }
 
 void debugOutput(const char* text)

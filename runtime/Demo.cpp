@@ -299,8 +299,12 @@ void Demo::run(WindowHandle window)
 
     bool started = false;
     while (currentState != DEMO_QUIT) {
-        if (showClock.showTimeMs() > std::min(showEndMs, endLimitMs))
-            break;
+        const std::uint32_t endMs = std::min(showEndMs, endLimitMs);
+        if (showClock.showTimeMs() > endMs) {
+            if (!holdsAtEnd)
+                break;
+            holdAtEnd(endMs);
+        }
 
         // One message per pass; a pass that takes one draws nothing and does not tick.
         platform::Message message;
@@ -347,6 +351,14 @@ void Demo::run(WindowHandle window)
         platform::swapBuffers(window);
     }
     release();
+}
+
+void Demo::holdAtEnd(std::uint32_t endMs)
+{
+    if (musicTrack && musicTrack->stream)
+        sound::setAllPaused(true);
+    currentState = DEMO_PAUSED;
+    showClock.accumulated = static_cast<float>(static_cast<double>(endMs) / 1000.0) - showClock.offset;
 }
 
 void Demo::release()

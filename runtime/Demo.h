@@ -67,6 +67,12 @@ public:
     void setStartTime(float seconds) { startSeconds = seconds; }
     void setEndTime(std::uint32_t endMs) { endLimitMs = endMs; }
 
+    // With `hold`, the end of the show does not end run: the show holds there, paused (state
+    // DEMO_PAUSED, the music paused, show time at the end), and run goes on until the quit message.
+    // A play command or a seek past the end meets the end again. For an author at work: the editor
+    // program holds, the shows end. Given before run.
+    void setHoldAtEnd(bool hold) { holdsAtEnd = hold; }
+
     // ---- What an attached editor (and tools) use of the runtime -----------------------------------
 
     // The show clock: show time is offset + accumulated; a seek sets accumulated.
@@ -160,6 +166,8 @@ private:
     void startMusic();
     void showLatency(std::uint32_t timeMs);
     void release();
+    // Pauses the show with show time at `endMs` (setHoldAtEnd).
+    void holdAtEnd(std::uint32_t endMs);
 
     DemoState currentState = DEMO_REGISTERING;
     std::vector<Demo_LayerEntry> registry;             // in registration order
@@ -177,6 +185,7 @@ private:
     LoadingScreen loading;
     float startSeconds = -1;               // below 0: the schedule's start
     std::uint32_t endLimitMs = 0xFFFFFFFFu;  // none: the schedule's end
+    bool holdsAtEnd = false;                 // the end pauses instead of ending run
 };
 
 // The demo window procedure handed to GL_Window::create with the Demo as the window's user data:

@@ -282,9 +282,11 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
             "                        a window any size from 64x64 to 7680x4320\n"
             "  --window              start windowed without the launcher (at the last launched size)\n"
             "  --fullscreen          start full screen without the launcher (at the last launched size)\n"
-            "  --start SECONDS       begin at this show time, the music with it (0 to " + showEnd + ")\n"
-            "  --end-with-music      end when the music's last sound has played, not at the show's\n"
-            "                        fixed end (" + showEnd + " s, " + std::to_string(SHOW_END_SECONDS / 60) + " minutes)\n"
+            "  --start SECONDS       begin at this show time, the music with it (0 to " + showEnd + ")\n";
+    // The editor holds at the show's end, paused, until it is ended.
+    text += editor ? "  --end-with-music      hold when the music's last sound has played, not at the show's\n"
+                   : "  --end-with-music      end when the music's last sound has played, not at the show's\n";
+    text += "                        fixed end (" + showEnd + " s, " + std::to_string(SHOW_END_SECONDS / 60) + " minutes)\n"
             "  --audio-device NAME   play on this output device (default: the system's default)\n"
             "  --list-audio-devices  print the names --audio-device takes, one a line, and exit\n"
             "  --resources DIR       the show's files (default: ./resources, else beside the program)\n"

@@ -63,8 +63,10 @@ void playShow(Show& show, const CommandLine& options)
         demo.setStartTime(static_cast<float>(options.start));
     if (options.endWithMusic && show.music().stream)
         demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(show.music().stream) + endWithMusicGraceMs));
-    if (TAVO_EDITOR)
+    if (TAVO_EDITOR) {
+        demo.setHoldAtEnd(true);  // an author's work goes on past the show's end
         demo.attachEditor(makeShowEditor(demo, waveform.get(), windowTitle));
+    }
     show.play();
 }
 

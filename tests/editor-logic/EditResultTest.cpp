@@ -28,6 +28,13 @@ TEST(EditResult, StatusLines)
         {{EditResult::SNAPSHOT, EditResult::DONE, "editor\\--2--x.dat"}, "snapshot editor\\--2--x.dat", false},
         {{EditResult::SNAPSHOT, EditResult::NOT_WRITTEN, "editor\\--2--x.dat"},
          "snapshot editor\\--2--x.dat cannot be written", true},
+        {{EditResult::SAVE, EditResult::REFUSED, "data\\demosynch.dat", "it is another editor's"},
+         "NOT SAVED: it is another editor's", true},
+        {{EditResult::RECOVER, EditResult::DONE, "editor/recovery--x.dat"},
+         "recovered editor/recovery--x.dat: save keeps it, undo goes back", false},
+        {{EditResult::RECOVER, EditResult::NOTHING_TO_DO, "editor"}, "no recovery file in \"editor\"", false},
+        {{EditResult::RECOVER, EditResult::NOT_READ, "editor/recovery--x.dat"},
+         "recover: editor/recovery--x.dat is damaged; nothing changed", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(statusText(c.result), c.text);

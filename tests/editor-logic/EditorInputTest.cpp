@@ -328,7 +328,7 @@ TEST_F(EditorSetUp, FortyFiveControllersFillBothPanels)
         EXPECT_EQ(item.label, "c" + std::to_string(i));
     }
     EXPECT_EQ(editor->controllers1.hoveredId, -1);
-    EXPECT_EQ(editor->menu.items.size(), 7u);
+    EXPECT_EQ(editor->menu.items.size(), 9u);
     EXPECT_EQ(editor->selectedController, list.at(0));
 }
 

@@ -1,5 +1,8 @@
 // Saving, resetting, snapshots and undo, with the files in the test's own folder.
+#include <algorithm>
 #include <fstream>
+
+#include <unistd.h>  // getpid
 
 #include "tests/editor-logic/EditorLogicSupport.h"
 #include "tests/support/TraceCapture.h"
@@ -71,21 +74,22 @@ TEST_F(EditorSnapshots, UndoAfterResetRestoresTheNewestSnapshot)
     EXPECT_TRUE(editor->unsaved);
 }
 
-TEST_F(EditorSnapshots, NamesAreNumberedAndTimeStamped)
+TEST_F(EditorSnapshots, NamesAreNumberedTimeStampedAndCarryTheProcess)
 {
     const std::uint32_t before = Sync_Editor::snapshotCounter;
     editor->snapshot();
     editor->snapshot();
     ASSERT_EQ(editor->snapshots.size(), 2u);
     EXPECT_NE(editor->snapshots[0], editor->snapshots[1]) << "two in the same second differ by number";
+    const std::string process = "--" + std::to_string(getpid()) + ".dat";
     for (std::size_t i = 0; i < 2; ++i) {
         const std::string& name = editor->snapshots[i];
         const std::string prefix = "editor\\--" + std::to_string(before + 1 + i) + "--";
         EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0) << name;
-        // year-month-day!hour-minute-second.dat
-        EXPECT_EQ(name.size(), prefix.size() + 23) << name;
+        // year-month-day!hour-minute-second--process.dat
+        EXPECT_EQ(name.size(), prefix.size() + 19 + process.size()) << name;
         EXPECT_EQ(name[prefix.size() + 10], '!') << name;
-        EXPECT_EQ(name.substr(name.size() - 4), ".dat");
+        EXPECT_EQ(name.substr(name.size() - process.size()), process);
     }
     EXPECT_EQ(snapshotFiles().size(), 2u);
 }
@@ -98,8 +102,13 @@ TEST_F(EditorSnapshots, TearDownDeletesEverySnapshotOfTheRun)
     editor->undo();
     ASSERT_EQ(snapshotFiles().size(), 3u) << "an undone snapshot stays on disk while the editor runs";
     std::ofstream("editor/keep.dat") << "not the editor's";
+    ASSERT_TRUE(editor->unsaved);
     editor.reset();
-    EXPECT_EQ(snapshotFiles(), std::vector<std::string>{"keep.dat"}) << "stacked and undone ones are gone";
+    std::vector<std::string> left = snapshotFiles();
+    std::sort(left.begin(), left.end());
+    ASSERT_EQ(left.size(), 2u) << "stacked and undone ones are gone";
+    EXPECT_EQ(left[0], "keep.dat");
+    EXPECT_EQ(left[1].rfind("recovery--", 0), 0u) << "the unsaved edits are kept apart: " << left[1];
 }
 
 TEST_F(EditorSnapshots, CtrlZ)
@@ -134,6 +143,8 @@ TEST_F(EditorSnapshots, UnwritableSnapshotIsStackedAndSaysSo)
     TraceCapture trace;
     addKeyAt(0.15f);
     ASSERT_EQ(editor->snapshots.size(), 1u);
+    EXPECT_EQ(editor->status(), "NOT UNDOABLE: snapshots cannot be written in \"editor\"; undo will change nothing")
+        << "the read-out says so at the first failure";
     const std::string name = editor->snapshots[0];
     const std::string shownName = platform::filePath(name.c_str());  // messages name files as the system does
     int warnings = 0;
@@ -218,6 +229,98 @@ TEST_F(EditorSnapshots, FailedSaveAndResetSaySo)
     EXPECT_EQ(editor->save().outcome, EditResult::NOT_WRITTEN);
     EXPECT_TRUE(editor->unsaved);
     EXPECT_EQ(editor->status(), "NOT SAVED: data\\demosynch.dat cannot be written");
+}
+
+TEST_F(EditorSnapshots, UnsavedEditsAtTheEndAreRecoveredByTheNextEditor)
+{
+    editor->save();  // the sync file: A at 10, 20 and 30 s
+    addKeyAt(0.15f);
+    {
+        TraceCapture trace;
+        editor.reset();
+        const std::vector<std::string> messages = trace.messages();
+        const std::string said = "WARNING (editor): Unsaved edits were written to " + folder + "/editor/recovery--";
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [&](const std::string& line) { return line.rfind(said, 0) == 0; }),
+                  1)
+            << "standard error says where they are";
+    }
+    const std::vector<std::string> left = snapshotFiles();
+    ASSERT_EQ(left.size(), 1u);
+    const std::string recovery = "editor/" + left[0];
+    EXPECT_EQ(recovery.rfind("editor/recovery--", 0), 0u) << recovery;
+    Sync_ControllerList onDisk;
+    ASSERT_TRUE(onDisk.loadFile(Sync_Editor::SYNC_FILE));
+    EXPECT_EQ(times(onDisk.findOrCreate("A")), (std::vector<float>{10, 20, 30})) << "the sync file is not touched";
+
+    // The next start: the controllers as loaded from the sync file.
+    ASSERT_TRUE(list.loadFile(Sync_Editor::SYNC_FILE));
+    {
+        TraceCapture quiet;
+        makeEditor();
+    }
+    EXPECT_EQ(editor->status(), recovery + " holds unsaved edits: WORKSPACE > recover loads them");
+    EXPECT_FALSE(editor->unsaved);
+    editor->recover();
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 15, 20, 30}));
+    EXPECT_EQ(times(b()), (std::vector<float>{15, 25}));
+    EXPECT_TRUE(editor->unsaved);
+    EXPECT_EQ(editor->status(), "recovered " + recovery + ": save keeps it, undo goes back");
+    editor->undo();
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30})) << "recovering is an undoable step";
+
+    editor->recover();
+    editor->save();
+    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat");
+    EXPECT_FALSE(std::filesystem::exists(recovery)) << "a save keeps the recovered edits: the recovery file goes";
+    editor.reset();
+    EXPECT_TRUE(snapshotFiles().empty()) << "nothing unsaved: no recovery file";
+}
+
+TEST_F(EditorSnapshots, ASecondEditorOnTheSameSyncFileIsReadOnly)
+{
+    editor->save();
+    Sync_Editor second(std::make_unique<FakeEditorHost>(&list), std::vector<std::uint32_t>(), SECONDS * 1000, 1000, "",
+                       "");
+    {
+        TraceCapture quiet;
+        second.prepare();
+    }
+    const std::string holder = "data\\demosynch.dat is being edited by another editor (process " +
+                               std::to_string(getpid()) + ")";
+    EXPECT_EQ(second.status(), "READ-ONLY: " + holder);
+    a()->addKey(40, 1);
+    const EditResult refused = second.save();
+    EXPECT_EQ(refused.outcome, EditResult::REFUSED);
+    EXPECT_EQ(second.status(), "NOT SAVED: " + holder + "; this editor is read-only");
+    Sync_ControllerList onDisk;
+    ASSERT_TRUE(onDisk.loadFile(Sync_Editor::SYNC_FILE));
+    EXPECT_EQ(times(onDisk.findOrCreate("A")), (std::vector<float>{10, 20, 30}));
+
+    editor->save();
+    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat") << "the first editor saves";
+    ASSERT_TRUE(onDisk.loadFile(Sync_Editor::SYNC_FILE));
+    EXPECT_EQ(times(onDisk.findOrCreate("A")), (std::vector<float>{10, 20, 30, 40}));
+}
+
+TEST_F(EditorSnapshots, SaveIsRefusedOverAFileAnotherProgramChanged)
+{
+    editor->save();
+    Sync_ControllerList other;
+    other.findOrCreate("A")->addKey(50, 1);
+    ASSERT_TRUE(other.saveFile(Sync_Editor::SYNC_FILE));
+    addKeyAt(0.15f);
+    EXPECT_EQ(editor->save().outcome, EditResult::REFUSED);
+    EXPECT_EQ(editor->status(), "NOT SAVED: data\\demosynch.dat was changed on disk by another program since this "
+                              "editor loaded or saved it; \"reset\" loads that version");
+    EXPECT_TRUE(editor->unsaved);
+    Sync_ControllerList onDisk;
+    ASSERT_TRUE(onDisk.loadFile(Sync_Editor::SYNC_FILE));
+    EXPECT_EQ(times(onDisk.findOrCreate("A")), (std::vector<float>{50})) << "the other program's save is kept";
+
+    editor->reset();
+    editor->save();
+    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat") << "once loaded, it is this editor's file";
 }
 
 }  // namespace

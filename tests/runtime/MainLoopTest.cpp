@@ -290,6 +290,55 @@ TEST_F(MainLoop, StartAndEndTimesMoveTheClockAndTheMusic)
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 
+// The editor program's end: the show holds at its end, paused with the music, and run goes on
+// until the quit message. Play, or a seek past the end, meets the end again.
+TEST_F(MainLoop, HoldAtEndPausesThereUntilTheQuitMessage)
+{
+    const std::string folder = makeFixtureFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "/music.mp3";
+    ASSERT_TRUE(writeMp3(file, tone(440.0, 2.0, 0.5)));
+    MusicTrack music;
+    music.stream = sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    ASSERT_NE(music.stream, nullptr);
+    music.loaded = true;
+    demo.setMusic(&music);
+
+    TestLayer* layer = add("A");
+    const auto frames = layer->frames;  // outlives the layer, which run deletes
+    ASSERT_TRUE(demo.scheduleWindow("A", 0, 0, 300));
+    demo.setHoldAtEnd(true);
+    TestEditor* editor = attachTestEditor(demo, log);
+    std::vector<std::uint32_t> heldTimes;
+    int musicPlaying = 0;
+    editor->onDraw = [&] {
+        if (demo.state() != DEMO_PAUSED)
+            return;
+        heldTimes.push_back(demo.clock().showTimeMs());
+        musicPlaying += sound::allPaused() ? 0 : 1;
+        if (heldTimes.size() == 5)
+            demo.setState(DEMO_PLAYING);  // the play button
+        if (heldTimes.size() == 10)
+            demo.clock().accumulated = 5.0f;  // a seek past the end
+        if (heldTimes.size() == 15)
+            platform::postQuitMessage(0);
+    };
+
+    loadAndRun();
+
+    EXPECT_EQ(heldTimes.size(), 15u) << "run goes on past the end until the quit message";
+    for (const std::uint32_t held : heldTimes) {
+        EXPECT_LE(held, 300u);
+        EXPECT_GE(held, 299u) << "show time holds at the end";
+    }
+    EXPECT_EQ(musicPlaying, 0) << "the music is paused while the show holds";
+    ASSERT_FALSE(frames->empty());
+    EXPECT_LE(Demo_Clock::toMilliseconds(frames->back().time), 300u) << "no layer is updated past the end";
+    EXPECT_EQ(demo.state(), DEMO_QUIT);
+    EXPECT_EQ(eventsStartingWith(log, "unload").size(), 1u);
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
 TEST_F(MainLoop, BlackIdleFramesWhileNoEntryIsActive)
 {
     // B over the first 100 ms, painting its frames white; then no entry until A's opens at 500 ms.
