@@ -1,11 +1,13 @@
 // The status lines of the editor's file commands.
 #include "editor/EditResult.h"
 
+#include "platform/Files.h"
+
 namespace tavoFramework {
 
 std::string statusText(const EditResult& result)
 {
-    const std::string& file = result.file;
+    const std::string file = platform::filePath(result.file.c_str());  // named as the system names it
     switch (result.outcome) {
     case EditResult::DONE:
         switch (result.command) {

@@ -42,12 +42,12 @@ bool Sync_EditorFiles::open()
     switch (lock.acquire(lockName.c_str())) {
     case platform::FileLock::Result::Taken: break;
     case platform::FileLock::Result::HeldByOther:
-        readOnlyText = syncFile + " is being edited by another editor (process " +
+        readOnlyText = platform::filePath(syncFile.c_str()) + " is being edited by another editor (process " +
                        (lock.holder() > 0 ? std::to_string(lock.holder()) : std::string("unknown")) + ")";
         break;
     case platform::FileLock::Result::Failed:
         Trace::write(WARNING, "editor", "No lock on %s (%s): a second editor on it would not be noticed",
-                     syncFile.c_str(), lock.failure().c_str());
+                     platform::filePath(syncFile.c_str()).c_str(), lock.failure().c_str());
         break;
     }
     noteSyncFile();
@@ -66,7 +66,7 @@ bool Sync_EditorFiles::maySave(std::string& reason) const
         return false;
     }
     if (platform::stampFile(syncFile.c_str()) != syncStamp) {
-        reason = syncFile + " was changed on disk by another program since this editor loaded or saved it; "
+        reason = platform::filePath(syncFile.c_str()) + " was changed on disk by another program since this editor loaded or saved it; "
                             "\"reset\" loads that version";
         return false;
     }

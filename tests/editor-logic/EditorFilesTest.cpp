@@ -76,7 +76,7 @@ TEST_F(EditorFiles, SecondEditorIsReadOnlyAndNamesTheFirst)
     EXPECT_FALSE(second.open());
     EXPECT_TRUE(second.readOnly());
     const std::string holder = "process " + std::to_string(getpid()) + ")";
-    EXPECT_EQ(second.readOnlyReason(), std::string(SYNC) + " is being edited by another editor (" + holder);
+    EXPECT_EQ(second.readOnlyReason(), platform::filePath(SYNC) + " is being edited by another editor (" + holder);
 
     std::string reason;
     EXPECT_TRUE(first.maySave(reason)) << reason;
@@ -113,7 +113,7 @@ TEST_F(EditorFiles, SaveIsRefusedWhenTheFileOnDiskIsNotTheOneLoadedOrSaved)
         std::string reason;
         EXPECT_EQ(files.maySave(reason), example.allowed) << example.name;
         if (!example.allowed) {
-            EXPECT_EQ(reason, std::string(SYNC) +
+            EXPECT_EQ(reason, platform::filePath(SYNC) +
                                   " was changed on disk by another program since this editor loaded or saved it; "
                                   "\"reset\" loads that version")
                 << example.name;

@@ -180,7 +180,7 @@ TEST_F(EditorSnapshots, DeletedOrDamagedSnapshotChangesNothing)
         TraceCapture quiet;
         EXPECT_EQ(editor->undo().outcome, EditResult::NOT_READ) << damage;
         EXPECT_EQ(a()->keyCount(), keys) << damage;
-        EXPECT_NE(editor->status().find(name), std::string::npos) << damage << ": " << editor->status();
+        EXPECT_NE(editor->status().find(platform::filePath(name.c_str())), std::string::npos) << damage << ": " << editor->status();
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(EditorSnapshots, SaveAndReset)
     EXPECT_EQ(saved.outcome, EditResult::DONE);
     EXPECT_EQ(saved.file, Sync_Editor::SYNC_FILE);
     EXPECT_FALSE(editor->unsaved);
-    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat");
+    EXPECT_EQ(editor->status(), "saved data/demosynch.dat");
     Sync_ControllerList reread;
     ASSERT_TRUE(reread.loadFile(Sync_Editor::SYNC_FILE));
     EXPECT_EQ(times(reread.findOrCreate("A")), (std::vector<float>{10, 15, 20, 30}));
@@ -223,12 +223,12 @@ TEST_F(EditorSnapshots, FailedSaveAndResetSaySo)
     EXPECT_EQ(editor->reset().outcome, EditResult::NOT_READ);
     EXPECT_EQ(a()->keyCount(), 4) << "a damaged file changes nothing";
     EXPECT_TRUE(editor->unsaved);
-    EXPECT_EQ(editor->status(), "reset: data\\demosynch.dat is missing or damaged; nothing changed");
+    EXPECT_EQ(editor->status(), "reset: data/demosynch.dat is missing or damaged; nothing changed");
 
     std::filesystem::remove_all("data");
     EXPECT_EQ(editor->save().outcome, EditResult::NOT_WRITTEN);
     EXPECT_TRUE(editor->unsaved);
-    EXPECT_EQ(editor->status(), "NOT SAVED: data\\demosynch.dat cannot be written");
+    EXPECT_EQ(editor->status(), "NOT SAVED: data/demosynch.dat cannot be written");
 }
 
 TEST_F(EditorSnapshots, UnsavedEditsAtTheEndAreRecoveredByTheNextEditor)
@@ -271,7 +271,7 @@ TEST_F(EditorSnapshots, UnsavedEditsAtTheEndAreRecoveredByTheNextEditor)
 
     editor->recover();
     editor->save();
-    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat");
+    EXPECT_EQ(editor->status(), "saved data/demosynch.dat");
     EXPECT_FALSE(std::filesystem::exists(recovery)) << "a save keeps the recovered edits: the recovery file goes";
     editor.reset();
     EXPECT_TRUE(snapshotFiles().empty()) << "nothing unsaved: no recovery file";
@@ -286,7 +286,7 @@ TEST_F(EditorSnapshots, ASecondEditorOnTheSameSyncFileIsReadOnly)
         TraceCapture quiet;
         second.prepare();
     }
-    const std::string holder = "data\\demosynch.dat is being edited by another editor (process " +
+    const std::string holder = "data/demosynch.dat is being edited by another editor (process " +
                                std::to_string(getpid()) + ")";
     EXPECT_EQ(second.status(), "READ-ONLY: " + holder);
     a()->addKey(40, 1);
@@ -298,7 +298,7 @@ TEST_F(EditorSnapshots, ASecondEditorOnTheSameSyncFileIsReadOnly)
     EXPECT_EQ(times(onDisk.findOrCreate("A")), (std::vector<float>{10, 20, 30}));
 
     editor->save();
-    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat") << "the first editor saves";
+    EXPECT_EQ(editor->status(), "saved data/demosynch.dat") << "the first editor saves";
     ASSERT_TRUE(onDisk.loadFile(Sync_Editor::SYNC_FILE));
     EXPECT_EQ(times(onDisk.findOrCreate("A")), (std::vector<float>{10, 20, 30, 40}));
 }
@@ -311,7 +311,7 @@ TEST_F(EditorSnapshots, SaveIsRefusedOverAFileAnotherProgramChanged)
     ASSERT_TRUE(other.saveFile(Sync_Editor::SYNC_FILE));
     addKeyAt(0.15f);
     EXPECT_EQ(editor->save().outcome, EditResult::REFUSED);
-    EXPECT_EQ(editor->status(), "NOT SAVED: data\\demosynch.dat was changed on disk by another program since this "
+    EXPECT_EQ(editor->status(), "NOT SAVED: data/demosynch.dat was changed on disk by another program since this "
                               "editor loaded or saved it; \"reset\" loads that version");
     EXPECT_TRUE(editor->unsaved);
     Sync_ControllerList onDisk;
@@ -320,7 +320,7 @@ TEST_F(EditorSnapshots, SaveIsRefusedOverAFileAnotherProgramChanged)
 
     editor->reset();
     editor->save();
-    EXPECT_EQ(editor->status(), "saved data\\demosynch.dat") << "once loaded, it is this editor's file";
+    EXPECT_EQ(editor->status(), "saved data/demosynch.dat") << "once loaded, it is this editor's file";
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 sleep 1
-grep -qxF "WARNING (editor): data\\demosynch.dat is being edited by another editor (process $first_pid): this editor is read-only, every save is refused" \
+grep -qxF "WARNING (editor): data/demosynch.dat is being edited by another editor (process $first_pid): this editor is read-only, every save is refused" \
   "$work/stderr-second" || fail "the second editor does not name the first: $(cat "$work/stderr-second")"
 demo=$second
 pick_edited
