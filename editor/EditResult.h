@@ -25,8 +25,9 @@ struct EditResult {
     bool failed() const { return outcome == NOT_WRITTEN || outcome == NOT_READ || outcome == REFUSED; }
 };
 
-// The status line the editor shows for `result`, such as "saved data\demosynch.dat",
-// "NOT SAVED: data\demosynch.dat cannot be written" or, for REFUSED, "NOT SAVED: " and the reason.
+// The status line the editor shows for `result`, naming the file as the system does, such as
+// "saved data/demosynch.dat", "NOT SAVED: data/demosynch.dat cannot be written" or, for REFUSED,
+// "NOT SAVED: " and the reason.
 std::string statusText(const EditResult& result);
 
 }  // namespace tavoFramework

@@ -17,11 +17,11 @@ struct Stream;
 }
 
 // Units per second of the editor's timeline: one per millisecond, each holding the loudest sample
-// of its millisecond (8.4 MB for the 2105 s show).
+// of its millisecond (8.4 MB for the whole show).
 constexpr unsigned SHOW_EDITOR_UNITS_PER_SECOND = 1000;
 
-// The music's outline over 0 to 2105 s at SHOW_EDITOR_UNITS_PER_SECOND (silent without a stream).
-// It decodes the music once (a quarter of a second for the show's song), so the editor program
+// The music's outline over the whole show (0 to SHOW_END_SECONDS) at SHOW_EDITOR_UNITS_PER_SECOND
+// (silent without a stream). It decodes the music once (a quarter of a second for the show's song), so the editor program
 // makes it on a worker thread while the show loads.
 std::vector<std::uint32_t> showWaveform(const sound::Stream* music);
 
@@ -29,7 +29,7 @@ std::vector<std::uint32_t> showWaveform(const sound::Stream* music);
 // `demo`, borrowed for the host's life.
 std::unique_ptr<EditorHost> makeShowEditorHost(Demo& demo);
 
-// An editor for `demo` over 0 to 2105 s drawing `waveform` (showWaveform's); `windowTitle` is the
+// An editor for `demo` over the whole show drawing `waveform` (showWaveform's); `windowTitle` is the
 // demo window's title.
 std::unique_ptr<Sync_Editor> makeShowEditor(Demo& demo, std::vector<std::uint32_t> waveform, const char* windowTitle);
 

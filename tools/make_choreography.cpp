@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     }
     Sync_ControllerList controllers;
     choreography.apply(controllers);
-    const std::string path = std::string(argv[3]) + "/data/demosynch.dat";
+    const std::string path = std::string(argv[3]) + "/" + SHOW_SYNC_FILE;
     if (!controllers.saveFile(path.c_str())) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
