@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProcessMemory.h"
 #include "platform/Time.h"
 #include "platform/audio/Sound.h"
 #include "tests/sound/Mp3Fixture.h"
@@ -23,19 +24,9 @@
 namespace sound = tavoFramework::sound;
 namespace platform = tavoFramework::platform;
 
-namespace {
+using tavoBench::statusMegabytes;
 
-// A line of /proc/self/status in megabytes (10^6 bytes); 0 where the system does not tell.
-double statusMegabytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::atof(line.c_str() + std::string(field).size()) * 1024.0 / 1e6;  // kB of 1024 bytes
-    }
-    return 0;
-}
+namespace {
 
 int measure(int minutes, bool joined)
 {

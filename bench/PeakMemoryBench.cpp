@@ -13,6 +13,7 @@
 
 #include "gl/Blur.h"
 #include "gl/RenderSavings.h"
+#include "bench/ProcessMemory.h"
 #include "platform/GL_Window.h"
 #include "platform/OpenGL.h"
 #include "platform/Files.h"
@@ -27,20 +28,9 @@
 
 using namespace tavoFramework;
 
-namespace {
+using tavoBench::statusMegabytes;
 
-// A line of /proc/self/status in megabytes (10^6 bytes): "VmHWM:" the peak resident set,
-// "VmRSS:" the resident set now; 0 where the system does not tell.
-double statusMegabytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::atof(line.c_str() + std::string(field).size()) * 1024.0 / 1e6;  // kB of 1024 bytes
-    }
-    return 0;
-}
+namespace {
 
 double peakResidentMegabytes()
 {

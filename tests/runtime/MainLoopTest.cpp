@@ -69,6 +69,17 @@ protected:
         platform::asyncKeyState(key == SDLK_RETURN ? VK_RETURN : VK_F10);  // takes the event and the press
     }
 
+    // A stream of `seconds` of a 440 Hz tone, from a file in a fixture folder made here (`folder`;
+    // the test removes it). None when the file cannot be made or opened.
+    static sound::Stream* toneStream(double seconds, std::string& folder)
+    {
+        folder = makeFixtureFolder();
+        const std::string file = folder + "/music.mp3";
+        if (folder.empty() || !writeMp3(file, tone(440.0, seconds, 0.5)))
+            return nullptr;
+        return sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    }
+
     std::string title() const { return SDL_GetWindowTitle(window.window->sdl); }
 
     // The debugger output so far; capturing goes on.
@@ -175,15 +186,12 @@ TEST_F(MainLoop, PassWithAMessageNeitherDrawsNorTicks)
 
 TEST_F(MainLoop, MusicStartsAtTheFirstFreePass)
 {
-    const std::string folder = makeFixtureFolder();
-    ASSERT_FALSE(folder.empty());
-    const std::string file = folder + "/music.mp3";
-    ASSERT_TRUE(writeMp3(file, tone(440.0, 3.0, 0.5)));
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that takes sound in real time, as a sound card does
     ASSERT_TRUE(sound::init(sound::SAMPLE_RATE, 32, 0));
     sound::setBufferSize(2000);
+    std::string folder;
     MusicTrack music;
-    music.stream = sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    music.stream = toneStream(3.0, folder);
     ASSERT_NE(music.stream, nullptr);
     music.loaded = true;
     demo.setMusic(&music);
@@ -259,12 +267,9 @@ TEST_F(MainLoop, LoopEndsAfterTheShowsLastMillisecond)
 // before the schedule's end ends the loop once show time passes it.
 TEST_F(MainLoop, StartAndEndTimesMoveTheClockAndTheMusic)
 {
-    const std::string folder = makeFixtureFolder();
-    ASSERT_FALSE(folder.empty());
-    const std::string file = folder + "/music.mp3";
-    ASSERT_TRUE(writeMp3(file, tone(440.0, 4.0, 0.5)));
+    std::string folder;
     MusicTrack music;
-    music.stream = sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    music.stream = toneStream(4.0, folder);
     ASSERT_NE(music.stream, nullptr);
     music.loaded = true;
     demo.setMusic(&music);
@@ -294,12 +299,9 @@ TEST_F(MainLoop, StartAndEndTimesMoveTheClockAndTheMusic)
 // until the quit message. Play, or a seek past the end, meets the end again.
 TEST_F(MainLoop, HoldAtEndPausesThereUntilTheQuitMessage)
 {
-    const std::string folder = makeFixtureFolder();
-    ASSERT_FALSE(folder.empty());
-    const std::string file = folder + "/music.mp3";
-    ASSERT_TRUE(writeMp3(file, tone(440.0, 2.0, 0.5)));
+    std::string folder;
     MusicTrack music;
-    music.stream = sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    music.stream = toneStream(2.0, folder);
     ASSERT_NE(music.stream, nullptr);
     music.loaded = true;
     demo.setMusic(&music);
