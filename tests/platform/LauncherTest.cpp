@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>  // mkfifo
@@ -188,16 +190,38 @@ TEST(Launcher, EscapeAndCloseBoxEndItCancelled)
     }
 }
 
+// $XDG_CONFIG_HOME set to an empty folder of the test's own for the fixture's life; the variable
+// as it was and no folder afterwards.
+struct ConfigHome {
+    ConfigHome()
+    {
+        char folderTemplate[] = "/tmp/tavo-launcher-XXXXXX";
+        if (mkdtemp(folderTemplate))
+            folder = folderTemplate;
+        if (const char* value = std::getenv("XDG_CONFIG_HOME"))
+            previous = value;
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~ConfigHome()
+    {
+        if (previous)
+            setenv("XDG_CONFIG_HOME", previous->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+    std::optional<std::string> previous;
+};
+
 // Enter launches with the controls as they are, and the choice is remembered in
 // $XDG_CONFIG_HOME: the next launcher starts from it.
 TEST(Launcher, EnterLaunchesAndTheChoiceIsRemembered)
 {
-    char folderTemplate[] = "/tmp/tavo-launcher-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::filesystem::path folder = folderTemplate;
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string previousValue = previous ? previous : "";
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    const ConfigHome home;
+    ASSERT_FALSE(home.folder.empty());
+    const std::filesystem::path& folder = home.folder;
     const std::filesystem::path memory = folder / "tavoFramework" / "launcher.conf";
 
     SDL_Event enterDown{};
@@ -242,24 +266,15 @@ TEST(Launcher, EnterLaunchesAndTheChoiceIsRemembered)
         while (platform::peekMessage(message))
             EXPECT_NE(message.message, WM_QUIT) << "the launcher consumed its quit message";
     }
-
-    if (previous)
-        setenv("XDG_CONFIG_HOME", previousValue.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(folder);
 }
 
 // A memory that is not a file (a FIFO nobody writes to would hold the start for good) is not
 // waited on: the defaults, and one line that names it.
 TEST(Launcher, AMemoryThatIsNotAFileGivesTheDefaultsAtOnce)
 {
-    char folderTemplate[] = "/tmp/tavo-launcher-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::filesystem::path folder = folderTemplate;
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string previousValue = previous ? previous : "";
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    const ConfigHome home;
+    ASSERT_FALSE(home.folder.empty());
+    const std::filesystem::path& folder = home.folder;
     const std::filesystem::path memory = folder / "tavoFramework" / "launcher.conf";
     std::filesystem::create_directories(memory.parent_path());
     ASSERT_EQ(mkfifo(memory.c_str(), 0600), 0);
@@ -273,11 +288,6 @@ TEST(Launcher, AMemoryThatIsNotAFileGivesTheDefaultsAtOnce)
     EXPECT_FALSE(result.fullscreen);
     EXPECT_EQ(output, "launcher: the last choice is not recalled: " + memory.string() + " is not a regular file (a FIFO)\n");
 
-    if (previous)
-        setenv("XDG_CONFIG_HOME", previousValue.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Launcher, FindsDejaVuSans)
