@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libx11-dev libepoxy-dev libgl-dev libglu1-mesa-dev libdevil-dev
   libmpg123-dev libkissfft-dev libimgui-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libaubio-dev libebur128-dev
   libgtest-dev libbenchmark-dev libmp3lame-dev lame libpng-dev ffmpeg
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev llvm

@@ -55,20 +55,6 @@ const Option options[] = {
     {Id::Quality, "quality", "N", CAPTURE},
 };
 
-// Decimal notation only: an optional sign, digits and at most one point. strtod alone would also
-// take "0x10" (16), "1e3", "inf", "nan" and leading blanks.
-bool parseNumber(const std::string& text, double& value)
-{
-    const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    const std::string digits = text.substr(sign);
-    const std::size_t point = digits.find('.');
-    if (digits.find_first_not_of("0123456789.") != std::string::npos || digits.find_first_of("0123456789") == std::string::npos ||
-        (point != std::string::npos && digits.find('.', point + 1) != std::string::npos))
-        return false;
-    value = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(value);
-}
-
 bool parseInteger(const std::string& text, int& value)
 {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -137,7 +123,7 @@ bool take(Id id, const std::string& value, const std::string& spelled, CommandLi
     case Id::Start:
     case Id::From:
     case Id::To:
-        if (!parseNumber(value, number) || number < 0 || number >= SHOW_END_SECONDS + (id == Id::To ? 1 : 0))
+        if (!parseDecimalNumber(value, number) || number < 0 || number >= SHOW_END_SECONDS + (id == Id::To ? 1 : 0))
             return bad(id == Id::To ? "seconds from 0 to " + showEnd : "seconds from 0 up to the show's end, " + showEnd);
         (id == Id::Start ? line.start : id == Id::From ? line.from : line.to) = number;
         return true;
@@ -191,6 +177,20 @@ bool checkTogether(ShowProgram program, CommandLine& line, std::string& error)
 }
 
 }  // namespace
+
+// Decimal notation only: an optional sign, digits and at most one point. strtod alone would also
+// take "0x10" (16), "1e3", "inf", "nan" and leading blanks.
+bool parseDecimalNumber(const std::string& text, double& value)
+{
+    const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const std::string digits = text.substr(sign);
+    const std::size_t point = digits.find('.');
+    if (digits.find_first_not_of("0123456789.") != std::string::npos || digits.find_first_of("0123456789") == std::string::npos ||
+        (point != std::string::npos && digits.find('.', point + 1) != std::string::npos))
+        return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value);
+}
 
 bool parseCommandLine(ShowProgram program, int argc, const char* const* argv, CommandLine& line, std::string& error)
 {
@@ -260,8 +260,9 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
                "  --size WxH          picture size in pixels, even numbers from 64x64 to 7680x4320 (1280x720)\n"
                "  --fps N             frames per second, 1 to 240 (60)\n"
                "  --from SECONDS      show time of the first frame, on the frame grid k / fps (0)\n"
-               "  --to SECONDS        show time where the video ends, at most " + showEnd + " (the end of the music,\n"
-               "                      rounded up to a whole second)\n"
+               "  --to SECONDS        show time where the video ends, at most " + showEnd + " (a made show's\n"
+               "                      described end, else the end of the music rounded up to a whole\n"
+               "                      second)\n"
                "  --quality N         the H.264 encoder's constant quality, 1 (best) to 51 (20)\n"
                "  --resources DIR     the show's files (./resources, else beside the program)\n"
                "  -h, --help          this text\n"

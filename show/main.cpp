@@ -24,6 +24,7 @@
 #include "runtime/Demo.h"
 #include "show/CommandLine.h"
 #include "show/Show.h"
+#include "show/ShowDescription.h"
 #include "show/ShowEditor.h"
 #include "show/ShowStartup.h"
 
@@ -61,6 +62,8 @@ void playShow(Show& show, const CommandLine& options)
     show.takeMusic(opening.get());
     if (options.start >= 0)
         demo.setStartTime(static_cast<float>(options.start));
+    // A made show ends after its music (the editor holds there).
+    endShowAsDescribed(demo);
     if (options.endWithMusic && show.music().stream)
         demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(show.music().stream) + endWithMusicGraceMs));
     if (TAVO_EDITOR) {

@@ -1,6 +1,7 @@
 // Entry point of the capture program: renders the show off-screen into an MP4 video with the
 // song's sound. Bad input gives one message on standard error and status 2 with nothing written;
 // a stop by Ctrl+C, SIGTERM or SIGHUP finishes the file with the frames drawn and gives status 1.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,7 +13,9 @@
 #include "platform/Trace.h"
 #include "platform/video/VideoEncoder.h"
 #include "show/CommandLine.h"
+#include "runtime/ShowConstants.h"
 #include "show/OfflineShow.h"
+#include "show/ShowDescription.h"
 #include "show/capture/ShowCapture.h"
 
 using namespace tavoFramework;
@@ -57,6 +60,13 @@ int main(int argc, char** argv)
 
     OfflineShow show(options.framesPerSecond);
     show.loadMusic();
+    // A made show ends where its description says, a few seconds after its music has faded.
+    ShowDescription description;
+    if (options.to < 0 && readShowDescription(showDescriptionFile, description, error) && description.endSeconds > 0)
+        options.to = std::min(description.endSeconds, double(SHOW_END_SECONDS));
+    else if (!error.empty())
+        std::fprintf(stderr, "tavoFrameworkCapture: WARNING: %s; the video ends with the music\n", error.c_str());
+    error.clear();
     if (!resolveCaptureRange(options, show.musicSeconds(), error))
         return refuse(error);
 

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_pictures RESOURCES\n");
         return 2;
     }
-    const std::vector<ShowPicture> all = pictures::all();
+    const std::vector<ShowPicture> all = pictures::all(pictures::showArtist, pictures::showTitle);
     for (const ShowPicture& picture : all)
         if (!writeContentFile(std::string(argv[1]) + "/" + picture.path, picture.image.encode()))
             return 1;

@@ -144,3 +144,39 @@ TEST_F(KaraokeFiles, EveryLyricsLineSitsInsideTheStripsFullBand)
         EXPECT_LE(std::abs(inkLeft[n] - (width - inkRight[n])), 2) << "line " << n << " is centred";
     }
 }
+
+TEST(KaraokeSheet, WideLinesSplitAtWordEnds)
+{
+    // 36 syllables in 12 three-syllable words: far wider than the picture at the sheet's size.
+    ScoreLine wide;
+    for (int word = 0; word < 12; ++word)
+        for (const char* syllable : {"Mi-", "ra-", "cle"})
+            wide.notes.push_back({static_cast<double>(wide.notes.size()), 1, 60, syllable});
+    ScoreLine narrow{"", {{40, 1, 60, "short"}}};
+    std::vector<ScoreLine> lines = {wide, narrow};
+    std::string error;
+    ASSERT_TRUE(KaraokeSheet::splitWideLines(lines, FontFace::sansBold, error)) << error;
+
+    ASSERT_GE(lines.size(), 3u) << "the wide line is split";
+    EXPECT_EQ(lines.back().text(), "short") << "a line that fits is kept whole";
+    FontFace font;
+    ASSERT_TRUE(font.open(FontFace::sansBold, KaraokeSheet::fontSize, error));
+    std::size_t syllables = 0;
+    for (std::size_t n = 0; n + 1 < lines.size(); ++n) {
+        const FontFace::Layout placed = font.layout(lines[n].text());
+        EXPECT_LE(placed.inkRight - placed.inkLeft, KaraokeSheet::width - 20) << lines[n].text();
+        EXPECT_EQ(lines[n].notes.back().syllable, "cle") << "line " << n << " ends inside a word";
+        for (const ScoreNote& note : lines[n].notes)
+            EXPECT_EQ(note.start, static_cast<double>(syllables++)) << "syllables keep their order";
+    }
+    EXPECT_EQ(syllables, wide.notes.size());
+    // Each part but the last is as long as fits: its next word would not.
+    ScoreLine longer = lines[0];
+    longer.notes.insert(longer.notes.end(), lines[1].notes.begin(), lines[1].notes.begin() + 3);
+    const FontFace::Layout placed = font.layout(longer.text());
+    EXPECT_GT(placed.inkRight - placed.inkLeft, KaraokeSheet::width - 20);
+
+    std::vector<ScoreLine> oneWord = {ScoreLine{"", {{0, 1, 60, std::string(80, 'W')}}}};
+    EXPECT_FALSE(KaraokeSheet::splitWideLines(oneWord, FontFace::sansBold, error));
+    EXPECT_NE(error.find("is too wide for the lyrics picture"), std::string::npos) << error;
+}

@@ -32,7 +32,7 @@ void expectCommitted(const std::string& relative, const std::vector<std::uint8_t
 
 TEST(Reproduction, PicturesMatchAFreshDrawing)
 {
-    for (const ShowPicture& picture : pictures::all())
+    for (const ShowPicture& picture : pictures::all(pictures::showArtist, pictures::showTitle))
         expectCommitted(picture.path, picture.image.encode());
 }
 

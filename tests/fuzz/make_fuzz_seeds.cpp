@@ -5,7 +5,10 @@
 // time_codes: the prompter's time-code text from the score, alone and followed by a strip of the
 //             dots picture (layout in fuzz_time_codes.cpp);
 // picture:    small RGB and RGBA PNG files from the content tools' picture writer;
-// mp3:        a tenth of a second of tones encoded by the content tools' encoder at 44.1 and 48 kHz.
+// mp3:        a tenth of a second of tones encoded by the content tools' encoder at 44.1 and 48 kHz;
+// lrc:        the score's sung lines as LRC with line times, and as enhanced LRC with a time per
+//             syllable, with tags;
+// ultrastar:  the score's sung notes as an UltraStar text, one note per syllable.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -112,6 +115,38 @@ bool writeMp3Seeds(const std::string& folder)
     return true;
 }
 
+// "mm:ss.xx" of `seconds`.
+std::string lrcTime(double seconds)
+{
+    char text[32];
+    const long hundredths = std::lround(seconds * 100.0);
+    std::snprintf(text, sizeof text, "%02ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    return text;
+}
+
+bool writeLyricsSeeds(const std::string& lrcFolder, const std::string& ultraStarFolder, const Score& score)
+{
+    std::string lines = "[ti:Say My Tirrel]\n[ar:Veltrin]\n[offset:+20]\n", words = lines;
+    std::string notes = "#TITLE:Say My Tirrel\n#ARTIST:Veltrin\n#BPM:" + std::to_string(score.tempo) + "\n#GAP:0\n";
+    for (const ScoreLine& line : score.lines) {
+        lines += "[" + lrcTime(score.seconds(line.notes.front().start)) + "]" + line.text() + "\n";
+        words += "[" + lrcTime(score.seconds(line.notes.front().start)) + "]";
+        for (const ScoreNote& note : line.notes) {
+            const bool continues = note.syllable.back() == '-';
+            const std::string syllable = continues ? note.syllable.substr(0, note.syllable.size() - 1) : note.syllable + " ";
+            words += "<" + lrcTime(score.seconds(note.start)) + ">" + syllable;
+            // UltraStar counts quarter beats of its BPM.
+            notes += ": " + std::to_string(std::lround(note.start * 4)) + " " + std::to_string(std::lround(note.length * 4)) +
+                     " " + std::to_string(note.pitch) + " " + syllable + "\n";
+        }
+        words += "\n";
+        notes += "- " + std::to_string(std::lround((line.notes.back().start + line.notes.back().length) * 4)) + "\n";
+    }
+    notes += "E\n";
+    return writeContentFile(lrcFolder + "/lines.lrc", lines) && writeContentFile(lrcFolder + "/words.lrc", words) &&
+           writeContentFile(ultraStarFolder + "/song.txt", notes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -122,13 +157,14 @@ int main(int argc, char** argv)
     }
     const std::string out = argv[1];
     std::error_code created;
-    for (const char* target : {"sync_file", "time_codes", "picture", "mp3"})
+    for (const char* target : {"sync_file", "time_codes", "picture", "mp3", "lrc", "ultrastar"})
         std::filesystem::create_directories(out + "/" + target, created);
     Score score;
     std::string error;
     if (!Score::load(TAVO_SOURCE_DIR "/tools/score/song.txt", score, error))
         return fail(error), 1;
     const bool written = writeSyncSeeds(out + "/sync_file", score) && writeTimeCodeSeeds(out + "/time_codes", score) &&
-                         writePictureSeeds(out + "/picture") && writeMp3Seeds(out + "/mp3");
+                         writePictureSeeds(out + "/picture") && writeMp3Seeds(out + "/mp3") &&
+                         writeLyricsSeeds(out + "/lrc", out + "/ultrastar", score);
     return written ? 0 : 1;
 }

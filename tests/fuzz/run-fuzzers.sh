@@ -14,7 +14,7 @@ seconds=${1:?usage: run-fuzzers.sh SECONDS [BUILD_FOLDER] [TARGET...]}
 build=${2:-build-fuzz}
 shift $(($# < 2 ? $# : 2))
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_sync_file fuzz_time_codes fuzz_picture fuzz_mp3)
+((${#targets[@]})) || targets=(fuzz_sync_file fuzz_time_codes fuzz_picture fuzz_mp3 fuzz_lrc fuzz_ultrastar)
 jobs=${FUZZ_JOBS:-1}
 
 # Same reports as the sanitized test build; leaks are reported after each input.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What each program links: the show and editor programs load no FFmpeg library, the capture
-# program does; the capture program holds no launcher code (Dear ImGui is linked statically, so
+# program and the show maker do; those two hold no launcher code (Dear ImGui is linked statically, so
 # its code is looked for among the program's symbols), the show and editor programs do.
 set -euo pipefail
 
@@ -14,7 +14,7 @@ fail() {
 
 # program, whether it loads FFmpeg, whether it holds the launcher
 for row in "tavoFrameworkTest no yes" "tavoFrameworkTestFinal no yes" "tavoFrameworkEditor no yes" \
-           "tavoFrameworkCapture yes no"; do
+           "tavoFrameworkCapture yes no" "tavoFrameworkMakeShow yes no"; do
   read -r program ffmpeg launcher <<<"$row"
   file=$build/$program
   [[ -x "$file" ]] || { fail "$program is not built"; continue; }

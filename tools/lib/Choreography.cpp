@@ -60,7 +60,10 @@ bool splitWords(const std::string& line, std::vector<std::string>& words)
 
 class Parser {
 public:
-    Parser(const Score& score, Choreography& choreography) : score(score), choreography(choreography) {}
+    Parser(const Score& score, double showEnd, Choreography& choreography)
+        : score(score), showEnd(showEnd), choreography(choreography)
+    {
+    }
 
     bool run(const std::string& text, std::string& error)
     {
@@ -129,11 +132,11 @@ private:
     bool time(const std::string& text, double& seconds)
     {
         if (text == "end") {
-            seconds = Choreography::showEndSeconds;
+            seconds = showEnd;
             return true;
         }
         if (text.size() > 1 && text.back() == 's' && number(text.substr(0, text.size() - 1), seconds)) {
-            if (seconds < 0 || seconds > Choreography::showEndSeconds)
+            if (seconds < 0 || seconds > showEnd)
                 return reject("time " + text + " lies outside the show");
             return true;
         }
@@ -234,6 +237,7 @@ private:
     }
 
     const Score& score;
+    double showEnd;  // seconds: what "end" means, and the latest time a key may have
     Choreography& choreography;
     int lineNumber = 0;
     std::string message;
@@ -241,10 +245,11 @@ private:
 
 }  // namespace
 
-bool Choreography::parse(const std::string& text, const Score& score, Choreography& choreography, std::string& error)
+bool Choreography::parse(const std::string& text, const Score& score, Choreography& choreography, std::string& error,
+                         double showEnd)
 {
     choreography = Choreography();
-    return Parser(score, choreography).run(text, error);
+    return Parser(score, showEnd, choreography).run(text, error);
 }
 
 bool Choreography::load(const std::string& path, const Score& score, Choreography& choreography, std::string& error)

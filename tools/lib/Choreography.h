@@ -29,8 +29,10 @@ public:
 
     // Reads a choreography text (syntax in tools/score/choreography.txt) against `score`'s beat
     // grid. False with `error` set to "line N: what is wrong" for anything it cannot place,
-    // including two keys of one controller at the same time.
-    static bool parse(const std::string& text, const Score& score, Choreography& choreography, std::string& error);
+    // including two keys of one controller at the same time. `showEnd` is the time "end" names and
+    // the latest a key may have, in seconds.
+    static bool parse(const std::string& text, const Score& score, Choreography& choreography, std::string& error,
+                      double showEnd = showEndSeconds);
     static bool load(const std::string& path, const Score& score, Choreography& choreography, std::string& error);
 
     // Gives every track's controller in `list` exactly these keys and interval settings; the

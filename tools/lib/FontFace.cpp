@@ -55,6 +55,30 @@ bool FontFace::open(const std::string& path, int pixelSize, std::string& error)
     return true;
 }
 
+namespace {
+
+// The character a byte of UTF-8 text starts, or 0 for a continuation byte (drawn as nothing: its
+// character belongs to the byte before). A byte that starts no valid sequence stands for itself.
+FT_ULong characterAt(const std::string& text, std::size_t i)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if ((lead & 0xC0) == 0x80)
+        return 0;
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || i + length > text.size())
+        return lead;
+    FT_ULong character = lead & (0xFFu >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return lead;
+        character = character << 6 | (next & 0x3Fu);
+    }
+    return character;
+}
+
+}  // namespace
+
 FontFace::Layout FontFace::layout(const std::string& text) const
 {
     Layout result;
@@ -63,8 +87,15 @@ FontFace::Layout FontFace::layout(const std::string& text) const
     FT_Face f = asFace(face);
     FT_Pos pen = 0;  // 26.6
     FT_UInt previous = 0;
-    for (unsigned char byte : text) {
-        const FT_UInt index = FT_Get_Char_Index(f, byte);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const FT_ULong character = characterAt(text, i);
+        if (character == 0) {
+            Glyph continuation;
+            continuation.penX = continuation.inkLeft = continuation.inkRight = static_cast<int>((pen + 32) >> 6);
+            result.glyphs.push_back(continuation);
+            continue;
+        }
+        const FT_UInt index = FT_Get_Char_Index(f, character);
         if (previous && index && FT_HAS_KERNING(f)) {
             FT_Vector kerning;
             FT_Get_Kerning(f, previous, index, FT_KERNING_DEFAULT, &kerning);
@@ -101,8 +132,9 @@ void FontFace::draw(Canvas& canvas, const std::string& text, int x, int baseline
     const Layout placed = layout(text);
     FT_Face f = asFace(face);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const FT_UInt index = FT_Get_Char_Index(f, static_cast<unsigned char>(text[i]));
-        if (FT_Load_Glyph(f, index, FT_LOAD_RENDER) != 0)
+        const FT_ULong character = characterAt(text, i);
+        const FT_UInt index = FT_Get_Char_Index(f, character);
+        if (character == 0 || FT_Load_Glyph(f, index, FT_LOAD_RENDER) != 0)
             continue;
         const FT_Bitmap& bitmap = f->glyph->bitmap;
         const int left = x + placed.glyphs[i].penX + f->glyph->bitmap_left;

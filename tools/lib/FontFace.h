@@ -14,8 +14,9 @@ public:
     static constexpr const char* sansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     static constexpr const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-    // Where each byte of a text lands: its glyph's ink, in pixels from the pen start on the
-    // baseline (y downwards). A byte without ink (a space) has an empty box at its pen position.
+    // Where each byte of a UTF-8 text lands: its glyph's ink, in pixels from the pen start on the
+    // baseline (y downwards). A byte without ink (a space, or a byte that continues a character
+    // whose ink the character's first byte holds) has an empty box at its pen position.
     struct Glyph {
         int penX = 0;
         int inkLeft = 0, inkRight = 0;   // [left, right) columns

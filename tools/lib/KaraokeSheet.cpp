@@ -108,6 +108,40 @@ bool KaraokeSheet::build(const Score& score, const std::string& fontPath, std::s
     return true;
 }
 
+bool KaraokeSheet::splitWideLines(std::vector<ScoreLine>& lines, const std::string& fontPath, std::string& error)
+{
+    FontFace font;
+    if (!font.open(fontPath, fontSize, error))
+        return false;
+    const int widest = width - 2 * shadowSpread - 16;  // a margin at both sides
+    auto fits = [&](const ScoreLine& line) {
+        const FontFace::Layout placed = font.layout(line.text());
+        return placed.inkRight - placed.inkLeft <= widest;
+    };
+    std::vector<ScoreLine> result;
+    for (ScoreLine rest : lines) {
+        while (!fits(rest)) {
+            // The longest first part that ends a word and fits.
+            std::size_t cut = 0;
+            ScoreLine first{rest.section, {}};
+            for (std::size_t s = 0; s + 1 < rest.notes.size(); ++s) {
+                first.notes.push_back(rest.notes[s]);
+                if (rest.notes[s].syllable.back() != '-' && fits(first))
+                    cut = s + 1;
+            }
+            if (cut == 0) {
+                error = "a word of the line \"" + rest.text() + "\" is too wide for the lyrics picture";
+                return false;
+            }
+            result.push_back({rest.section, {rest.notes.begin(), rest.notes.begin() + static_cast<std::ptrdiff_t>(cut)}});
+            rest.notes.erase(rest.notes.begin(), rest.notes.begin() + static_cast<std::ptrdiff_t>(cut));
+        }
+        result.push_back(rest);
+    }
+    lines = result;
+    return true;
+}
+
 std::string KaraokeSheet::timeCodes() const
 {
     std::string file;

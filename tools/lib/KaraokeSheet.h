@@ -33,6 +33,11 @@ public:
     // the lines do not fit the picture, a line its band, or two dots would touch.
     bool build(const Score& score, const std::string& fontPath, std::string& error);
 
+    // Splits each of `lines` that is too wide for the picture at the last word end that leaves its
+    // first part narrow enough, as often as needed (the font stays one size, so every line reads
+    // alike). False with `error` set when a single word is too wide.
+    static bool splitWideLines(std::vector<ScoreLine>& lines, const std::string& fontPath, std::string& error);
+
     const std::vector<Syllable>& syllables() const { return sheetSyllables; }
     // The time-code file: "H M S F text" per syllable, frames at 30 per second.
     std::string timeCodes() const;

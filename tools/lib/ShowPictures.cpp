@@ -144,7 +144,7 @@ void plotEnds(Canvas& canvas, const std::string& from, const std::string& to)
 
 }  // namespace
 
-PngImage loadingCard()
+PngImage loadingCard(const std::string& artist, const std::string& title)
 {
     const int width = 1024, height = 576;
     Canvas card(width, height);
@@ -175,21 +175,28 @@ PngImage loadingCard()
                                   static_cast<float>(b + haze + dither), 1.0f});
         }
 
-    FontFace title, subtitle;
+    FontFace nameFace, subtitle;
     std::string error;
     Canvas text(width, height);
-    if (title.open(FontFace::sansBold, 150, error)) {
-        const FontFace::Layout placed = title.layout("oru");
-        title.draw(text, "oru", (width - (placed.inkRight - placed.inkLeft)) / 2 - placed.inkLeft, 300, Colour{1, 1, 1, 1});
+    if (nameFace.open(FontFace::sansBold, 150, error)) {
+        const FontFace::Layout placed = nameFace.layout("oru");
+        nameFace.draw(text, "oru", (width - (placed.inkRight - placed.inkLeft)) / 2 - placed.inkLeft, 300, Colour{1, 1, 1, 1});
     }
-    if (subtitle.open(FontFace::sans, 30, error)) {
-        for (const auto& [line, baseline, alpha] :
-             {std::make_tuple(std::string("Veltrin  /  Say My Tirrel"), 372, 0.9f),
-              std::make_tuple(std::string("loading"), 520, 0.55f)}) {
-            const FontFace::Layout placed = subtitle.layout(line);
+    const std::string credits = artist.empty() ? title : title.empty() ? artist : artist + "  /  " + title;
+    for (const auto& [line, baseline, alpha] :
+         {std::make_tuple(credits, 372, 0.9f), std::make_tuple(std::string("loading"), 520, 0.55f)}) {
+        // Long credits are set smaller until they fit the card with a margin.
+        FontFace::Layout placed;
+        bool opened = false;
+        for (int size = 30; size >= 10 && !(opened && placed.inkRight - placed.inkLeft <= width - 64); size -= 2) {
+            opened = subtitle.open(FontFace::sans, size, error);
+            if (!opened)
+                break;
+            placed = subtitle.layout(line);
+        }
+        if (opened)
             subtitle.draw(text, line, (width - (placed.inkRight - placed.inkLeft)) / 2 - placed.inkLeft, baseline,
                           Colour{1, 1, 1, alpha});
-        }
     }
     card.composite(text.halo(8, Colour{0.9f, 0.25f, 0.85f, 0.8f}));
     card.composite(text);
@@ -290,9 +297,9 @@ PngImage editorButton(const std::string& name)
     return canvas.toPng(4);
 }
 
-std::vector<ShowPicture> all()
+std::vector<ShowPicture> all(const std::string& artist, const std::string& title)
 {
-    std::vector<ShowPicture> result = {{"data/textures/loading.png", loadingCard()},
+    std::vector<ShowPicture> result = {{"data/textures/loading.png", loadingCard(artist, title)},
                                        {"data/textures/distortion.png", distortionNoise()},
                                        {"flare1.png", beam()},
                                        {"flare2.png", glow()},

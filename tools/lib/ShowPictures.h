@@ -16,8 +16,9 @@ struct ShowPicture {
 
 namespace pictures {
 
-// The title card behind the loading frames: 1024 x 576 RGB, the whole viewport.
-PngImage loadingCard();
+// The title card behind the loading frames: 1024 x 576 RGB, the whole viewport, with the song's
+// artist and title under the show's name (either may be empty).
+PngImage loadingCard(const std::string& artist, const std::string& title);
 // Smooth noise that tiles in both directions, independent in red and green, blue 0: 256 x 256
 // RGB. Its values average 0.5, so the distortion it drives averages no shift.
 PngImage distortionNoise();
@@ -36,8 +37,13 @@ PngImage editorButton(const std::string& name);
 // The names of the fourteen editor buttons, in the editor's order.
 const std::vector<std::string>& editorButtonNames();
 
-// Every picture above with its path under resources/ (the karaoke sheet's pictures excepted).
-std::vector<ShowPicture> all();
+// The artist and title of the show's own song, on its loading card.
+constexpr const char* showArtist = "Veltrin";
+constexpr const char* showTitle = "Say My Tirrel";
+
+// Every picture above with its path under resources/ (the karaoke sheet's pictures excepted), the
+// loading card naming `artist` and `title`.
+std::vector<ShowPicture> all(const std::string& artist, const std::string& title);
 
 }  // namespace pictures
 
