@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Files.h"
 #include "sync/Sync_ControllerList.h"
 #include "tools/lib/Choreography.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     }
     Sync_ControllerList controllers;
     choreography.apply(controllers);
-    const std::string path = std::string(argv[3]) + "/" + SHOW_SYNC_FILE;
+    const std::string path = std::string(argv[3]) + "/" + platform::filePath(SHOW_SYNC_FILE);
     if (!controllers.saveFile(path.c_str())) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
