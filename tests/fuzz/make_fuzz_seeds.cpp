@@ -23,6 +23,7 @@
 #include "tools/lib/Mp3Encoder.h"
 #include "tools/lib/PngImage.h"
 #include "tools/lib/Score.h"
+#include "tools/lib/TimedLyrics.h"
 
 using namespace tavoFramework;
 
@@ -115,26 +116,17 @@ bool writeMp3Seeds(const std::string& folder)
     return true;
 }
 
-// "mm:ss.xx" of `seconds`.
-std::string lrcTime(double seconds)
-{
-    char text[32];
-    const long hundredths = std::lround(seconds * 100.0);
-    std::snprintf(text, sizeof text, "%02ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-    return text;
-}
-
 bool writeLyricsSeeds(const std::string& lrcFolder, const std::string& ultraStarFolder, const Score& score)
 {
     std::string lines = "[ti:Say My Tirrel]\n[ar:Veltrin]\n[offset:+20]\n", words = lines;
     std::string notes = "#TITLE:Say My Tirrel\n#ARTIST:Veltrin\n#BPM:" + std::to_string(score.tempo) + "\n#GAP:0\n";
     for (const ScoreLine& line : score.lines) {
-        lines += "[" + lrcTime(score.seconds(line.notes.front().start)) + "]" + line.text() + "\n";
-        words += "[" + lrcTime(score.seconds(line.notes.front().start)) + "]";
+        lines += "[" + lrcTimeText(score.seconds(line.notes.front().start)) + "]" + line.text() + "\n";
+        words += "[" + lrcTimeText(score.seconds(line.notes.front().start)) + "]";
         for (const ScoreNote& note : line.notes) {
             const bool continues = note.syllable.back() == '-';
             const std::string syllable = continues ? note.syllable.substr(0, note.syllable.size() - 1) : note.syllable + " ";
-            words += "<" + lrcTime(score.seconds(note.start)) + ">" + syllable;
+            words += "<" + lrcTimeText(score.seconds(note.start)) + ">" + syllable;
             // UltraStar counts quarter beats of its BPM.
             notes += ": " + std::to_string(std::lround(note.start * 4)) + " " + std::to_string(std::lround(note.length * 4)) +
                      " " + std::to_string(note.pitch) + " " + syllable + "\n";

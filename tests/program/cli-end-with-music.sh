@@ -22,13 +22,5 @@ done
 } >"$work/song.wav"
 lame --quiet -b 128 "$work/song.wav" "$resources/data/Veltrin - Say My Tirrel.mp3" || fail "could not make the test song"
 
-start_show --resources "$resources" --window --size 640x480 --end-with-music
-demo=$(wait_window "^oru\$")
-wait_line "^after gclrt start: " 60
-started=$SECONDS
-wait_exit 30
-took=$((SECONDS - started))
-[[ "$exit_status" == 0 ]] || fail "exit status $exit_status"
-expect_line "INFO (trace): Trace stopped."
-((took >= 2 && took <= 6)) || fail "the show ended $took s after it started, not about 3 s"
+expect_plays_to_end 2 6 --resources "$resources" --end-with-music
 echo "PASS"

@@ -44,15 +44,7 @@ grep -qx "tavoFrameworkMakeShow: $work/late.lrc: line 2: is timed 00:09.00, past
 [[ ! -e "$work/late" ]] || fail "lyrics past the music: a folder was written"
 
 # The show plays the made folder to its end: 8 s after it starts, status 0.
-start_show --resources "$made" --window --size 640x480
-demo=$(wait_window "^oru\$")
-wait_line "^after gclrt start: " 60
-started=$SECONDS
-wait_exit 30
-took=$((SECONDS - started))
-[[ "$exit_status" == 0 ]] || fail "exit status $exit_status"
-expect_line "INFO (trace): Trace stopped."
-((took >= 6 && took <= 11)) || fail "the made show ended $took s after it started, not about 8 s"
+expect_plays_to_end 6 11 --resources "$made"
 if grep -E "^WARNING" "$work/stderr"; then
   fail "the made show misses a file"
 fi

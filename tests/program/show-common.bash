@@ -75,3 +75,19 @@ escape_ends_show() {
   expect_line "INFO (trace): Enabled quit on trace level: 1"
   expect_line "INFO (trace): Trace stopped."
 }
+
+# Starts the show with the options given, windowed at 640 x 480, and waits until it ends by itself:
+# status 0, the trace closed, and between $1 and $2 seconds after its start.
+expect_plays_to_end() {
+  local shortest=$1 longest=$2 started took
+  shift 2
+  start_show --window --size 640x480 "$@"
+  demo=$(wait_window "^oru\$")
+  wait_line "^after gclrt start: " 60
+  started=$SECONDS
+  wait_exit 30
+  took=$((SECONDS - started))
+  [[ "$exit_status" == 0 ]] || fail "exit status $exit_status"
+  expect_line "INFO (trace): Trace stopped."
+  ((took >= shortest && took <= longest)) || fail "the show ended $took s after it started, not $shortest to $longest s"
+}

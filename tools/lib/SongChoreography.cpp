@@ -45,6 +45,14 @@ public:
         text += line;
     }
 
+    // A controller that holds one value from the start to the end.
+    void steady(const char* name, float value)
+    {
+        controller(name);
+        key(0, value);
+        endKey(value);
+    }
+
     // A flash falls for `fall` seconds; it is left out where it would not end before `before`.
     void flash(double seconds, float peak, double fall, double before)
     {
@@ -158,18 +166,10 @@ std::string songChoreography(const MusicAnalysis& music, const SongTimes& times)
 
     // The prompter: its strip at the picture's foot, shown from just before the first syllable
     // until the music ends (it is drawn after the fade to black, so it fades on its own).
-    out.controller("Karaoke: Font Scale");
-    out.key(0, 0.05f);
-    out.endKey(0.05f);
-    out.controller("Karaoke: Text Position (Y)");
-    out.key(0, 0.2f);
-    out.endKey(0.2f);
-    out.controller("Karaoke: Point Size");
-    out.key(0, 0.3f);
-    out.endKey(0.3f);
-    out.controller("Karaoke: Point Offset (Y)");
-    out.key(0, 0.05f);
-    out.endKey(0.05f);
+    out.steady("Karaoke: Font Scale", 0.05f);
+    out.steady("Karaoke: Text Position (Y)", 0.2f);
+    out.steady("Karaoke: Point Size", 0.3f);
+    out.steady("Karaoke: Point Offset (Y)", 0.05f);
     out.controller("Karaoke: Text Transparency");
     const bool fadesIn = times.firstSyllable >= 1.2;
     out.key(0, fadesIn ? 0.0f : 1.0f);
