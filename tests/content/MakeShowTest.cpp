@@ -211,6 +211,12 @@ TEST_F(MadeShow, BadInputIsRefusedAndNothingIsWritten)
     // Nothing of a partial folder is left beside the output either.
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         EXPECT_FALSE(entry.is_directory()) << entry.path();
+
+    // Lyrics that are no regular file are refused as they are opened, naming what they are.
+    ASSERT_TRUE(fs::create_directory(folder / "lyrics"));
+    const MakeShowResult notAFile = make((folder / "lyrics").string());
+    EXPECT_EQ(notAFile.status, MakeShowResult::BadInput);
+    EXPECT_EQ(notAFile.message, (folder / "lyrics").string() + ": is not a regular file (a folder)");
 }
 
 TEST_F(MadeShow, AnExistingFolderIsReplacedOnlyWithForce)

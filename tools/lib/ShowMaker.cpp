@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <sstream>
 #include <system_error>
 
+#include "platform/FileRead.h"
 #include "platform/Files.h"
 #include "platform/video/SoundFileDecoder.h"
 #include "show/ShowDescription.h"
@@ -89,14 +89,12 @@ private:
 
     bool readLyrics(MakeShowResult& result)
     {
-        std::ifstream in(options.lyrics, std::ios::binary);
-        if (!in)
-            return bad(result, options.lyrics, 0, "cannot be opened");
-        std::string text(largestLyrics + 1, '\0');
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-        if (text.size() > largestLyrics)
-            return bad(result, options.lyrics, 0, "is too large for timed lyrics");
+        // Refused without waiting on it when it is a folder, a FIFO or a device.
+        std::vector<unsigned char> bytes;
+        std::string why;
+        if (platform::readWholeFile(options.lyrics.c_str(), largestLyrics, bytes, why) != platform::ReadStatus::Read)
+            return bad(result, options.lyrics, 0, why);
+        const std::string text(bytes.begin(), bytes.end());
         LyricProblem problem;
         if (!lyrics::read(text, timed, problem))
             return bad(result, options.lyrics, problem.line, problem.message);
