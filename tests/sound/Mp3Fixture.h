@@ -155,7 +155,8 @@ inline bool writeRepeatedMp3(const std::string& path, const std::string& source,
         return false;
     for (int n = 0; n < times; ++n)
         std::fwrite(copy.data(), 1, copy.size(), file);
-    std::fwrite(tail.data(), 1, tail.size(), file);
+    if (!tail.empty())  // an empty vector's data() may be null, which fwrite does not take
+        std::fwrite(tail.data(), 1, tail.size(), file);
     const bool written = std::ferror(file) == 0;
     return std::fclose(file) == 0 && written;
 }
