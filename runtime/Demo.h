@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/WindowMessages.h"
@@ -14,15 +15,18 @@
 #include "runtime/Demo_LayerEntry.h"
 #include "runtime/Demo_ScheduleEntry.h"
 #include "runtime/LoadingScreen.h"
+#include "runtime/MusicTrack.h"
 #include "runtime/ShowConstants.h"
 
 namespace tavoFramework {
 
 class GL_TextureManager;
 class Layer_Base;
+namespace platform {
+class FileWatcher;
+}
 class Sync_ControllerList;
 class Sync_EditorHooks;
-struct MusicTrack;
 
 class Demo {
 public:
@@ -72,6 +76,13 @@ public:
     // A play command or a seek past the end meets the end again. For an author at work: the editor
     // program holds, the shows end. Given before run.
     void setHoldAtEnd(bool hold) { holdsAtEnd = hold; }
+
+    // Watches the files directly in `folders` (names in the system's style, relative to the
+    // resources folder; "." is the folder itself) while run plays: files changed on disk are read
+    // again (reloadFiles) between frames, through the window's messages (WM_FILESCHANGED). Given
+    // before run; without it nothing is watched.
+    void watchFolders(const std::vector<std::string>& folders);
+    bool watching() const { return fileWatcher != nullptr; }
 
     // ---- What an attached editor (and tools) use of the runtime -----------------------------------
 
@@ -147,10 +158,20 @@ public:
     // then `render` from identity matrices with the modelview matrix pushed, popped afterwards.
     static void drawLayer(Layer_Base& layer, const Demo_FrameTime* frameTime);
 
+    // ---- Files changed on disk ----------------------------------------------------------------------
+
+    // Reads again what the show loaded from the files in `changed` (paths from the resources
+    // folder as platform::filePath writes them), each checked as at start-up: a file refused or
+    // gone leaves what was loaded in use, named in one WARNING. Pictures go into the same textures,
+    // every layer reads its own files, the music reopens at the clock's position; then an attached
+    // editor decides on the sync file, and without one the sync file is read again. Controllers are
+    // evaluated at show time once more, so a paused show follows too. Needs the GL context current.
+    void reloadFiles(const std::vector<std::string>& changed);
+
     // ---- Window messages --------------------------------------------------------------------------
 
-    // What the demo window procedure does: WM_CLOSE posts the quit message, Escape posts WM_CLOSE;
-    // every message is routed, then handled by the default procedure, whose result is returned.
+    // What the demo window procedure does: WM_CLOSE posts the quit message, Escape posts WM_CLOSE,
+    // WM_FILESCHANGED reloads the watcher's changed files; every message is routed, then handled by the default procedure, whose result is returned.
     LRESULT handleWindowMessage(WindowHandle window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Hands a message to the attached editor, then to the layer of every occupied slot in slot
@@ -166,6 +187,8 @@ private:
     void startMusic();
     void showLatency(std::uint32_t timeMs);
     void release();
+    void reloadMusic();
+    sound::Stream* musicStream() const { return musicTrack ? musicTrack->stream : nullptr; }
     // Pauses the show with show time at `endMs` (setHoldAtEnd).
     void holdAtEnd(std::uint32_t endMs);
 
@@ -186,6 +209,7 @@ private:
     float startSeconds = -1;               // below 0: the schedule's start
     std::uint32_t endLimitMs = 0xFFFFFFFFu;  // none: the schedule's end
     bool holdsAtEnd = false;                 // the end pauses instead of ending run
+    std::unique_ptr<platform::FileWatcher> fileWatcher;  // none: nothing is watched
 };
 
 // The demo window procedure handed to GL_Window::create with the Demo as the window's user data:
