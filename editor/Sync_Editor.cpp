@@ -423,12 +423,18 @@ void Sync_Editor::layOut()
 
 // ---- Drawing --------------------------------------------------------------------------------
 
+bool Sync_Editor::takeRemadeWaveform()
+{
+    if (!waveformJob.valid() || waveformJob.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    timeline.waveform = waveformJob.get();
+    timeline.invalidate();
+    return true;
+}
+
 void Sync_Editor::draw()
 {
-    if (waveformJob.valid() && waveformJob.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        timeline.waveform = waveformJob.get();
-        timeline.invalidate();
-    }
+    takeRemadeWaveform();
     recordViewport();
     timeline.controller = selectedController;
     timeline.rebuildIfChanged();

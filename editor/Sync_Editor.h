@@ -117,6 +117,9 @@ public:
     // file has its outline made again on a worker thread, drawn once it is ready.
     void reloadFiles(const std::vector<std::string>& changed) override;
     static constexpr const char* SYNC_FILE_CHANGED = "the sync file changed on disk";
+    // Puts the music's outline made again by reloadFiles into the timeline once its worker is done;
+    // true when it did. Needs no GL; draw calls it every frame.
+    bool takeRemadeWaveform();
 
     // Snapshots taken by every editor of this run; numbers the snapshot files.
     static std::uint32_t snapshotCounter;

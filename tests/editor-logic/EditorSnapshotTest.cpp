@@ -1,7 +1,9 @@
 // Saving, resetting, snapshots and undo, with the files in the test's own folder.
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include <unistd.h>  // getpid
 
@@ -409,6 +411,43 @@ TEST_F(EditorSnapshots, ASyncFileChangedOnDiskIsReadUnlessEditsAreUnsaved)
     EXPECT_EQ(editor->reset().outcome, EditResult::DONE);
     EXPECT_EQ(times(a()), (std::vector<float>{80}));
     EXPECT_NE(editor->status(), Sync_Editor::SYNC_FILE_CHANGED);
+}
+
+// A changed music file: its outline is made again on another thread and taken into the timeline
+// once ready; a change of any other file leaves the outline alone.
+TEST_F(EditorSnapshots, AChangedMusicFileHasItsOutlineMadeAgainOnAWorker)
+{
+    class MusicHost : public FakeEditorHost {
+    public:
+        using FakeEditorHost::FakeEditorHost;
+        std::string musicFile() const override { return "data/song.mp3"; }
+        std::function<std::vector<std::uint32_t>()> waveformTask() const override
+        {
+            return [this] {
+                worker = std::this_thread::get_id();
+                return std::vector<std::uint32_t>{1u << 16, 2u << 16, 3u << 16};
+            };
+        }
+        mutable std::thread::id worker;
+    };
+    auto show = std::make_unique<MusicHost>(&list);
+    MusicHost* music = show.get();
+    makeEditorOn(std::move(show));
+    editor->reloadFiles({"data/other.mp3"});
+    EXPECT_FALSE(editor->takeRemadeWaveform());
+    EXPECT_TRUE(editor->timeline.waveform.empty());
+
+    editor->reloadFiles({"data/song.mp3"});
+    bool taken = false;
+    for (int i = 0; i < 500 && !taken; ++i) {
+        taken = editor->takeRemadeWaveform();
+        if (!taken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(editor->timeline.waveform, (std::vector<std::uint32_t>{1u << 16, 2u << 16, 3u << 16}));
+    EXPECT_NE(music->worker, std::this_thread::get_id()) << "made on a worker thread";
+    EXPECT_FALSE(editor->takeRemadeWaveform()) << "taken once";
 }
 
 }  // namespace
