@@ -3,6 +3,7 @@
 #include "runtime/Demo.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cassert>
 #include <cstdio>
 #include <iterator>
@@ -313,9 +314,11 @@ void Demo::run(WindowHandle window)
             holdAtEnd(endMs);
         }
 
-        // Changed files arrive as a message of their own, taken like any other.
+        // Changed files arrive as a message of their own, taken like any other; a music file
+        // opened again on a worker is taken once it is open.
         if (fileWatcher)
             fileWatcher->postChanges(window);
+        takeReopenedMusic(false);
         // One message per pass; a pass that takes one draws nothing and does not tick.
         platform::Message message;
         if (platform::peekMessage(message)) {
@@ -383,6 +386,9 @@ void Demo::release()
     scheduled.clear();
     std::fill(std::begin(slots), std::end(slots), nullptr);
     fileWatcher.reset();
+    reopenAgain = false;
+    if (reopening.valid())
+        reopening.get();  // the stream stays with the sound module, unheard
     shutdownBlur();
     if (editor) {
         editor->shutdown();
@@ -405,10 +411,14 @@ void Demo::reloadFiles(const std::vector<std::string>& changed)
     for (const Demo_LayerEntry& entry : registry)
         if (entry.layer)
             entry.layer->reloadFiles(changed);
-    if (musicTrack && !musicTrack->file.empty() && named(musicTrack->file.c_str()))
-        reloadMusic();
+    std::vector<std::string> forEditor = changed;
+    if (musicTrack && !musicTrack->file.empty() && named(musicTrack->file.c_str())) {
+        startReopeningMusic();
+        // The editor hears of the music once the new stream plays.
+        forEditor.erase(std::find(forEditor.begin(), forEditor.end(), platform::filePath(musicTrack->file.c_str())));
+    }
     if (editor) {
-        editor->reloadFiles(changed);
+        editor->reloadFiles(forEditor);
     } else if (controllerList && named(SHOW_SYNC_FILE)) {
         // All or nothing, as at start-up: a refused file was named by the reader and changed nothing.
         const platform::LoadResult loaded = controllerList->loadFile(SHOW_SYNC_FILE);
@@ -422,27 +432,52 @@ void Demo::reloadFiles(const std::vector<std::string>& changed)
         controllerList->evaluateAll(showClock.showTime());
 }
 
-void Demo::reloadMusic()
+void Demo::startReopeningMusic()
 {
-    // A music file that cannot be opened is named, with its fault, by the sound module.
-    sound::Stream* reopened = sound::openStream(musicTrack->file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
-    if (!reopened)
+    // One opening at a time: a file changed again meanwhile is opened once this one is done.
+    if (reopening.valid()) {
+        reopenAgain = true;
         return;
-    sound::Stream* previous = musicTrack->stream;
-    const bool paused = sound::allPaused() || currentState != DEMO_PLAYING;
-    if (previous)
-        sound::stop(previous);
-    // The earlier stream stays open (the sound module never closes one during a run), unheard.
-    musicTrack->stream = reopened;
-    musicTrack->loaded = true;
-    sound::setPosition(reopened, static_cast<int>(showClock.showTimeMs()));
-    if (currentState == DEMO_PLAYING || currentState == DEMO_PAUSED) {
-        sound::play(reopened);
-        if (paused)
-            sound::setAllPaused(true);
     }
-    Trace::write(INFO, "sound", "%s reopened at %u ms", platform::filePath(musicTrack->file.c_str()).c_str(),
-                 showClock.showTimeMs());
+    reopenBegan = platform::performanceCounter();
+    const std::string file = musicTrack->file;
+    reopening = std::async(std::launch::async, [file] {
+        return sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    });
+}
+
+void Demo::takeReopenedMusic(bool wait)
+{
+    if (!reopening.valid() || (!wait && reopening.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+        return;
+    // A music file that cannot be opened was named, with its fault, by the sound module.
+    sound::Stream* reopened = reopening.get();
+    if (reopened && musicTrack) {
+        sound::Stream* previous = musicTrack->stream;
+        const bool paused = sound::allPaused() || currentState != DEMO_PLAYING;
+        if (previous)
+            sound::stop(previous);
+        // The earlier stream stays open (the sound module never closes one during a run), unheard.
+        musicTrack->stream = reopened;
+        musicTrack->loaded = true;
+        sound::setPosition(reopened, static_cast<int>(showClock.showTimeMs()));
+        if (currentState == DEMO_PLAYING || currentState == DEMO_PAUSED) {
+            sound::play(reopened);
+            if (paused)
+                sound::setAllPaused(true);
+        }
+        const std::int64_t tookMs =
+            (platform::performanceCounter() - reopenBegan) / (platform::performanceFrequency() / 1000);
+        Trace::write(INFO, "sound", "%s reopened at %u ms of show time (opening it took %d ms)",
+                     platform::filePath(musicTrack->file.c_str()).c_str(), showClock.showTimeMs(),
+                     static_cast<int>(tookMs));
+        if (editor)
+            editor->reloadFiles({platform::filePath(musicTrack->file.c_str())});
+    }
+    if (reopenAgain && musicTrack) {
+        reopenAgain = false;
+        startReopeningMusic();
+    }
 }
 
 // ---- Window messages ----------------------------------------------------------------------------

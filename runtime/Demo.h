@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,8 +164,10 @@ public:
     // Reads again what the show loaded from the files in `changed` (paths from the resources
     // folder as platform::filePath writes them), each checked as at start-up: a file refused or
     // gone leaves what was loaded in use, named in one WARNING. Pictures go into the same textures,
-    // every layer reads its own files, the music reopens at the clock's position; then an attached
-    // editor decides on the sync file, and without one the sync file is read again. Controllers are
+    // every layer reads its own files; then an attached editor decides on the sync file, and without
+    // one the sync file is read again. The music is opened again on a worker thread (the first
+    // decode of a song takes a while) and, once open, plays on from the clock's position; run takes
+    // it between frames. Controllers are
     // evaluated at show time once more, so a paused show follows too. Needs the GL context current.
     void reloadFiles(const std::vector<std::string>& changed);
 
@@ -187,7 +190,11 @@ private:
     void startMusic();
     void showLatency(std::uint32_t timeMs);
     void release();
-    void reloadMusic();
+    // Opens the music file again on a worker thread (after the opening under way, if one is).
+    void startReopeningMusic();
+    // Once the music file is open again (at once with `wait`): the new stream takes the old one's
+    // place at the clock's position, in the old one's state, and an attached editor hears of it.
+    void takeReopenedMusic(bool wait);
     sound::Stream* musicStream() const { return musicTrack ? musicTrack->stream : nullptr; }
     // Pauses the show with show time at `endMs` (setHoldAtEnd).
     void holdAtEnd(std::uint32_t endMs);
@@ -210,6 +217,9 @@ private:
     std::uint32_t endLimitMs = 0xFFFFFFFFu;  // none: the schedule's end
     bool holdsAtEnd = false;                 // the end pauses instead of ending run
     std::unique_ptr<platform::FileWatcher> fileWatcher;  // none: nothing is watched
+    std::future<sound::Stream*> reopening;  // the music file being opened again; none: no opening under way
+    bool reopenAgain = false;               // the music file changed again while it was being opened
+    std::int64_t reopenBegan = 0;           // performance counter at the start of the opening
 };
 
 // The demo window procedure handed to GL_Window::create with the Demo as the window's user data:

@@ -23,8 +23,9 @@ public:
     virtual void onMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
     // Files of the show changed on disk (paths as platform::filePath writes them); called after the
-    // runtime reloaded the show's pictures, its layers' files and its music. The editor answers for
-    // the sync file (reading it again unless it holds unsaved edits) and its own pictures.
+    // runtime reloaded the show's pictures and its layers' files. The music file is named in a call
+    // of its own, once its new stream plays. The editor answers for the sync file (reading it again
+    // unless it holds unsaved edits), its own pictures and its outline of the music.
     virtual void reloadFiles(const std::vector<std::string>& changed) { (void)changed; }
 
     // Once, after the main loop released the layers; the runtime deletes the editor right after.
