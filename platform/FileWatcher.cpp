@@ -99,10 +99,13 @@ void FileWatcher::addWatches(std::int64_t nowMs)
     for (const auto& [folder, mask] : masks) {
         const int watch = inotify_add_watch(inotify, folder.c_str(), mask | ALWAYS);
         if (watch < 0) {
-            // A missing folder is watched once it is made; anything else means it never will be.
-            if (errno != ENOENT && errno != ENOTDIR)
+            // A missing folder is watched once it is made; anything else means it never will be
+            // (said once: folders made later try again).
+            if (errno != ENOENT && errno != ENOTDIR && !watchRefused) {
+                watchRefused = true;
                 Trace::write(WARNING, module, "the folder %s cannot be watched (%s); its changed files are not reloaded",
                              folder.c_str(), std::strerror(errno));
+            }
             continue;
         }
         const auto known = folderOfWatch.find(watch);

@@ -25,7 +25,8 @@ public:
     // Watches the files directly inside `folders` (names in the system's style, relative to the
     // working directory; "." is the working directory itself). A folder that is missing now, or
     // that is removed later, is watched again once it is made; its files then count as changed.
-    // Without inotify (or with too many watches) nothing is watched, with one WARNING.
+    // Without inotify nothing is watched; a folder the system refuses to watch (too many watches)
+    // is left out; either is said in one WARNING.
     explicit FileWatcher(const std::vector<std::string>& folders);
     ~FileWatcher();
     FileWatcher(const FileWatcher&) = delete;
@@ -60,6 +61,7 @@ private:
     std::set<std::string> madeInBatch;           // files made since the open batch began
     std::int64_t firstChangeMs = 0, lastChangeMs = 0;
     std::vector<std::string> posted;             // complete batches waiting for takeChanges
+    bool watchRefused = false;                   // a folder could not be watched, and a WARNING said so
 };
 
 }  // namespace platform

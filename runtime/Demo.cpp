@@ -3,8 +3,8 @@
 #include "runtime/Demo.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -318,7 +318,7 @@ void Demo::run(WindowHandle window)
         // opened again on a worker is taken once it is open.
         if (fileWatcher)
             fileWatcher->postChanges(window);
-        takeReopenedMusic(false);
+        takeReopenedMusic();
         // One message per pass; a pass that takes one draws nothing and does not tick.
         platform::Message message;
         if (platform::peekMessage(message)) {
@@ -446,9 +446,9 @@ void Demo::startReopeningMusic()
     });
 }
 
-void Demo::takeReopenedMusic(bool wait)
+void Demo::takeReopenedMusic()
 {
-    if (!reopening.valid() || (!wait && reopening.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+    if (!reopening.valid() || reopening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
     // A music file that cannot be opened was named, with its fault, by the sound module.
     sound::Stream* reopened = reopening.get();

@@ -192,9 +192,9 @@ private:
     void release();
     // Opens the music file again on a worker thread (after the opening under way, if one is).
     void startReopeningMusic();
-    // Once the music file is open again (at once with `wait`): the new stream takes the old one's
-    // place at the clock's position, in the old one's state, and an attached editor hears of it.
-    void takeReopenedMusic(bool wait);
+    // Once the music file is open again: the new stream takes the old one's place at the clock's
+    // position, in the old one's state, and an attached editor hears of it. Nothing until then.
+    void takeReopenedMusic();
     sound::Stream* musicStream() const { return musicTrack ? musicTrack->stream : nullptr; }
     // Pauses the show with show time at `endMs` (setHoldAtEnd).
     void holdAtEnd(std::uint32_t endMs);
