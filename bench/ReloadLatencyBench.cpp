@@ -34,7 +34,7 @@ namespace {
 
 constexpr const char* pictureFile = "flare1.png";
 constexpr double frameMs = 1000.0 / 60.0;
-constexpr int pictureSide = 64;
+constexpr int pictureSide = 256;  // the size of the show's flares
 
 double nowMs()
 {

@@ -70,8 +70,9 @@ public:
 private:
     // update's work: the point, hop and scroll at show time `t` (seconds).
     void follow(float t);
-    // Reads the dots picture into `entries` (assignDots); true when it was read. A picture with too
-    // few dots is named in a WARNING; a refused one is named by the loader; a missing one is not named.
+    // Reads the dots picture into `entries` (assignDots) and says what became of the file. A picture
+    // with too few dots is named in a WARNING; a refused one is named by the loader; a missing one
+    // is left to the caller to name.
     platform::LoadResult readDots();
     void drawStrip(float opacity);
     void drawPoint();
