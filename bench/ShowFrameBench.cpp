@@ -6,6 +6,8 @@
 // savings on and once with them off (the frames the long way), so "against before" is a ratio of
 // the same run.
 //   fixed frames: every light lit and swinging, the prompter shown, blur off and at factor 1;
+//   watching:     the fixed frames with the render savings on, once as above and once with the
+//                 main loop's poll of the resource files' watcher (as with --watch) in the frame;
 //   whole show:   the real sync file, 40 show times evenly over the song (0 to 228 s) and 10 over
 //                 the rest of the show; the mean frame over them (at 1280 x 720 only).
 // Run from the repository root (the layers load the show's pictures from resources/):
@@ -25,11 +27,14 @@
 #include "gl/ScreenQuad.h"
 #include "platform/GL_Window.h"
 #include "platform/OpenGL.h"
+#include "platform/FileWatcher.h"
 #include "platform/Files.h"
 #include "platform/MessageQueue.h"
+#include "platform/Time.h"
 #include "runtime/Demo.h"
 #include "runtime/ShowConstants.h"
 #include "show/ShowLayers.h"
+#include "show/ShowStartup.h"
 #include "sync/Sync_ControllerList.h"
 
 using namespace tavoFramework;
@@ -117,12 +122,16 @@ struct Show {
         loaded = demo.loadLayers(window.window);
     }
 
-    // Seconds for the frame at show time `at`, finished.
-    double time(float at, const std::vector<float>& spectrum, bool savings)
+    // Seconds for the frame at show time `at`, finished; with `watcher`, its poll of the main loop
+    // is part of the frame.
+    double time(float at, const std::vector<float>& spectrum, bool savings, platform::FileWatcher* watcher = nullptr,
+                WindowHandle window = nullptr)
     {
         setRenderSavings(savings);
         glFinish();
         const double start = seconds();
+        if (watcher)
+            watcher->postChanges(window);
         demo.drawFrame(at, frameSeconds, spectrum.data());
         glFinish();
         return seconds() - start;
@@ -177,6 +186,8 @@ void measureSize(int width, int height, int rounds, bool wholeShow)
             std::vector<double> quadTimes;
             std::vector<double> fixedRatio[2][2];  // [blur off, on][savings off, on]
             std::vector<double> fixedTimes[2][2];
+            std::vector<double> watchTimes[2];  // [not watching, watching], savings on, blur 1
+            platform::FileWatcher watcher(showWatchedFolders());
             std::vector<std::vector<double>> wholeTimes[2];  // [savings][time] over rounds
             wholeTimes[0].assign(times.size(), {});
             wholeTimes[1].assign(times.size(), {});
@@ -196,6 +207,12 @@ void measureSize(int width, int height, int rounds, bool wholeShow)
                         fixedRatio[blur][savings].push_back(t / q);
                     }
                 }
+                setFixedFrame(fixed[1]->controllers, 1.0f);
+                for (int watching = 0; watching < 2; ++watching) {
+                    at += frameSeconds;
+                    watchTimes[watching].push_back(
+                        fixed[1]->time(at, spectrum, true, watching ? &watcher : nullptr, window.window));
+                }
                 for (std::size_t i = 0; i < times.size(); ++i)
                     for (int savings = 0; savings < 2; ++savings)
                         wholeTimes[savings][i].push_back(whole[savings]->time(times[i], spectrum, savings != 0));
@@ -208,6 +225,19 @@ void measureSize(int width, int height, int rounds, bool wholeShow)
                             blurName[blur], median(fixedTimes[blur][0]) * 1000, median(fixedRatio[blur][0]),
                             median(fixedTimes[blur][1]) * 1000, median(fixedRatio[blur][1]),
                             median(fixedTimes[blur][1]) / median(fixedTimes[blur][0]));
+            std::printf("  frame, blur 1, savings on: not watching %7.3f ms | watching %7.3f ms | watching/not %.3f\n",
+                        median(watchTimes[0]) * 1000, median(watchTimes[1]) * 1000,
+                        median(watchTimes[1]) / median(watchTimes[0]));
+            {
+                // The poll alone, which is all that watching adds to a frame while no file changes.
+                constexpr int polls = 100000;
+                const std::int64_t begin = platform::performanceCounter();
+                for (int i = 0; i < polls; ++i)
+                    watcher.postChanges(window.window);
+                const double perPoll = static_cast<double>(platform::performanceCounter() - begin) /
+                                       static_cast<double>(platform::performanceFrequency()) / polls;
+                std::printf("  the watcher's poll alone: %.2f us a frame (wall clock, mean of %d)\n", perPoll * 1e6, polls);
+            }
             // The mean over show times of each time's median frame.
             std::vector<double> perTime[2][3];  // [savings][all, song, rest]
             for (int savings = 0; savings < 2; ++savings) {

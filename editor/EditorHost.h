@@ -3,6 +3,8 @@
 // implements it over its runtime; the editor knows nothing else of the show.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +39,11 @@ public:
     virtual void setTitle(const std::string& title) = 0;
     // The show's layers with their slots.
     virtual std::vector<Layer> layers() const = 0;
+    // The music file as platform::filePath writes it ("data/song.mp3"); empty when the show has none.
+    virtual std::string musicFile() const { return std::string(); }
+    // A task that makes the outline of the music playing now, as the editor draws it; it reads the
+    // music on its own and may run on any thread. None when the show has no music.
+    virtual std::function<std::vector<std::uint32_t>()> waveformTask() const { return {}; }
 };
 
 }  // namespace tavoFramework

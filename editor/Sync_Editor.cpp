@@ -3,6 +3,7 @@
 #include "editor/Sync_Editor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -299,6 +300,7 @@ EditResult Sync_Editor::save()
     Sync_ControllerList* list = host->controllers();
     const bool written = list && list->saveFile(SYNC_FILE);
     if (written) {
+        syncFileChangedOnDisk = false;
         setUnsaved(false);
         files.noteSyncFile();
         if (!recoveredFile.empty() && platform::deleteFile(recoveredFile.c_str()))
@@ -314,6 +316,7 @@ EditResult Sync_Editor::reset()
     if (read)
         setUnsaved(false);
     if (read) {
+        syncFileChangedOnDisk = false;
         setUnsaved(false);
         files.noteSyncFile();
     }
@@ -342,7 +345,43 @@ EditResult Sync_Editor::report(EditResult result)
 {
     lastResult = result;
     notice.reset();
+    if (syncFileChangedOnDisk)
+        notice = Notice{SYNC_FILE_CHANGED, true};
     return result;
+}
+
+void Sync_Editor::reloadFiles(const std::vector<std::string>& changed)
+{
+    const auto named = [&changed](const std::string& file) {
+        return !file.empty() && std::find(changed.begin(), changed.end(), file) != changed.end();
+    };
+    textures.reloadChanged(changed);
+    if (named(host->musicFile()))
+        if (const auto task = host->waveformTask())
+            waveformJob = std::async(std::launch::async, task);
+
+    // The editor's own save and reset leave the file as noted: nothing changed for it.
+    Sync_ControllerList* list = host->controllers();
+    const std::string syncFile = platform::filePath(SYNC_FILE);
+    if (!list || !named(syncFile) || !files.syncFileChanged())
+        return;
+    if (unsaved) {
+        Trace::write(WARNING, "editor", "%s changed on disk while this editor holds unsaved edits; nothing is reloaded: "
+                                        "save overwrites the file, reset loads it", syncFile.c_str());
+        syncFileChangedOnDisk = true;
+        notice = Notice{SYNC_FILE_CHANGED, true};
+        // The author has been told: a save now overwrites the file on purpose.
+        files.noteSyncFile();
+        return;
+    }
+    const platform::LoadResult loaded = list->loadFile(SYNC_FILE);
+    if (loaded.outcome == platform::LoadResult::Missing)
+        Trace::write(WARNING, "editor", "%s is gone; the controllers loaded from it stay in use", syncFile.c_str());
+    if (!loaded)
+        return;
+    files.noteSyncFile();
+    timeline.invalidate();
+    Trace::write(INFO, "editor", "%s reloaded", syncFile.c_str());
 }
 
 std::string Sync_Editor::status() const
@@ -384,8 +423,18 @@ void Sync_Editor::layOut()
 
 // ---- Drawing --------------------------------------------------------------------------------
 
+bool Sync_Editor::takeRemadeWaveform()
+{
+    if (!waveformJob.valid() || waveformJob.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    timeline.waveform = waveformJob.get();
+    timeline.invalidate();
+    return true;
+}
+
 void Sync_Editor::draw()
 {
+    takeRemadeWaveform();
     recordViewport();
     timeline.controller = selectedController;
     timeline.rebuildIfChanged();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,17 @@ public:
     // recover; empty before any.
     std::string status() const;
 
+    // Files of the show changed on disk (paths as platform::filePath writes them). The button
+    // pictures are read again. The sync file is read again (all or nothing, as at start) while no
+    // edits are unsaved; with unsaved edits nothing is read and the notice SYNC_FILE_CHANGED stays
+    // up until a save, which then overwrites the file, or a reset, which loads it. A changed music
+    // file has its outline made again on a worker thread, drawn once it is ready.
+    void reloadFiles(const std::vector<std::string>& changed) override;
+    static constexpr const char* SYNC_FILE_CHANGED = "the sync file changed on disk";
+    // Puts the music's outline made again by reloadFiles into the timeline once its worker is done;
+    // true when it did. Needs no GL; draw calls it every frame.
+    bool takeRemadeWaveform();
+
     // Snapshots taken by every editor of this run; numbers the snapshot files.
     static std::uint32_t snapshotCounter;
 
@@ -164,6 +176,8 @@ public:
     Sync_EditorFiles files{SYNC_FILE, SNAPSHOT_FOLDER, platform::processId()};  // lock, stamp, file names
     bool snapshotFailed = false;  // a snapshot of this editor could not be written
     std::string recoveredFile;    // the recovery file "recover" read last, until a save keeps its edits
+    bool syncFileChangedOnDisk = false;  // changed under unsaved edits; until a save or a reset
+    std::future<std::vector<std::uint32_t>> waveformJob;  // the music's outline being made again
 
 private:
     void onMouseMove(LPARAM lParam);

@@ -46,6 +46,8 @@ public:
 
     // The sync file on disk is now the one the controllers were saved to or read from.
     void noteSyncFile();
+    // Whether the sync file on disk differs from the one noted last (another program wrote it).
+    bool syncFileChanged() const { return platform::stampFile(syncFile.c_str()) != syncStamp; }
 
     // "<folder>\--<number>--<year>-<month>-<day>!<hour>-<minute>-<second>--<process id>.dat".
     std::string snapshotName(std::uint32_t number, const platform::SystemTime& time) const;

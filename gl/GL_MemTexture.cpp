@@ -15,10 +15,13 @@ void GL_MemTexture::upload(const unsigned char* pixels, GLint width, GLint heigh
     this->width = width;
     this->height = height;
     this->format = format;
+    wrapModeS = wrapS;
+    wrapModeT = wrapT;
 
     glEnable(GL_TEXTURE_2D);
     glActiveTexture(GL_TEXTURE0);
-    glGenTextures(1, &textureId);
+    if (textureId == 0)
+        glGenTextures(1, &textureId);
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -3,6 +3,7 @@
 
 #include <IL/il.h>  // image decoding
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,6 +222,37 @@ GL_Texture* GL_TextureManager::loadTexture(const char* name, GLint wrapS, GLint 
 
     addTexture(name, texture);
     return texture;
+}
+
+int GL_TextureManager::reloadChanged(const std::vector<std::string>& changed)
+{
+    int replaced = 0;
+    for (const auto& [name, texture] : textures) {
+        // Only pictures this manager uploaded can be uploaded again; a name that never loaded has
+        // no borrower to see a new picture.
+        auto* memTexture = dynamic_cast<GL_MemTexture*>(texture);
+        const std::string path = platform::filePath(name.c_str());
+        if (!memTexture || std::find(changed.begin(), changed.end(), path) == changed.end())
+            continue;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0, bytesPerPixel = 0;
+        const platform::LoadResult result = loadImageFile(name.c_str(), pixels, width, height, bytesPerPixel);
+        if (result.outcome == platform::LoadResult::Missing)
+            Trace::write(WARNING, module, "%s is gone; the picture loaded from it stays in use", path.c_str());
+        if (!result)
+            continue;
+        const std::unique_ptr<unsigned char[]> owned(pixels);
+        if (bytesPerPixel != 3 && bytesPerPixel != 4) {
+            Trace::write(WARNING, module, "%s has %d bytes per pixel; only 3 (RGB) or 4 (RGBA) make a texture, so the "
+                                          "picture loaded before stays in use",
+                         path.c_str(), bytesPerPixel);
+            continue;
+        }
+        memTexture->replace(owned.get(), width, height, bytesPerPixel == 3 ? GL_RGB : GL_RGBA);
+        ++replaced;
+        Trace::write(INFO, module, "%s reloaded", path.c_str());
+    }
+    return replaced;
 }
 
 GL_Texture* GL_TextureManager::getRequiredTexture(const char* name, GLint wrapS, GLint wrapT, const char* module,

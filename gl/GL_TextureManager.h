@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gl/GL_Texture.h"
 #include "platform/FileRead.h"
@@ -35,6 +36,14 @@ public:
     // Stores `texture` under `name` unless a texture is already there. True when the name already
     // held one (nothing changes), false when `texture` was stored (the manager then owns it).
     bool addTexture(const char* name, GL_Texture* texture);
+
+    // Reads again every picture held whose file is among `changed` (paths as platform::filePath
+    // writes them, e.g. "data/textures/flare1.png") and uploads it into the same texture object
+    // and GL name, so that every borrowed pointer draws the new picture. A file that is refused
+    // (damaged, half-written: checked and named by the loader, in one WARNING) or that is gone
+    // (named here, in one WARNING) leaves the picture that was loaded in use. Returns how many
+    // pictures were replaced. Needs the GL context current.
+    int reloadChanged(const std::vector<std::string>& changed);
 
 private:
     // getTexture, with what became of the file in `result` (Loaded for a texture already held).

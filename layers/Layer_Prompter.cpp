@@ -2,6 +2,7 @@
 // place, hop and the strip's scroll from show time alone, so jumps in time need no history.
 #include "layers/Layer_Prompter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -64,22 +65,11 @@ bool Layer_Prompter::load(GL_TextureManager* textures, Sync_ControllerList* cont
     else if (timeCodes && entries.empty())
         Trace::write(WARNING, module, "no time codes in file: %s", platform::filePath(timeCodeFile).c_str());
 
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0, bytesPerPixel = 0;
-    const platform::LoadResult dots = loadImageFile(dotsFile, pixels, width, height, bytesPerPixel);
-    if (dots) {
-        const std::unique_ptr<unsigned char[]> owned(pixels);
+    const platform::LoadResult dots = readDots();
+    if (dots)
         dotsLoaded = true;
-        const std::size_t found = assignDots(owned.get(), width, height, bytesPerPixel);
-        if (found < entries.size())
-            Trace::write(WARNING, module,
-                         "%s gives %zu dots for %zu syllables: expected one dot per syllable on the rows 20 + 39.77 n "
-                         "of a picture laid out like the lyrics (this one is %d x %d); syllables without a dot "
-                         "sit at the left edge",
-                         platform::filePath(dotsFile).c_str(), found, entries.size(), width, height);
-    } else if (dots.outcome == platform::LoadResult::Missing) {
+    else if (dots.outcome == platform::LoadResult::Missing)
         Trace::write(WARNING, module, "unable to load file: %s", platform::filePath(dotsFile).c_str());
-    }
 
     lyrics = textures->getRequiredTexture(lyricsFile, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, module);
     pointPicture = textures->getRequiredTexture(pointFile, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, module);
@@ -90,6 +80,75 @@ bool Layer_Prompter::load(GL_TextureManager* textures, Sync_ControllerList* cont
     textPosition = controllers->findOrCreate("Karaoke: Text Position (Y)");
     transparency = controllers->findOrCreate("Karaoke: Text Transparency");
     return true;
+}
+
+platform::LoadResult Layer_Prompter::readDots()
+{
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0, bytesPerPixel = 0;
+    const platform::LoadResult dots = loadImageFile(dotsFile, pixels, width, height, bytesPerPixel);
+    if (!dots)
+        return dots;
+    const std::unique_ptr<unsigned char[]> owned(pixels);
+    const std::size_t found = assignDots(owned.get(), width, height, bytesPerPixel);
+    if (found < entries.size())
+        Trace::write(WARNING, module,
+                     "%s gives %zu dots for %zu syllables: expected one dot per syllable on the rows 20 + 39.77 n "
+                     "of a picture laid out like the lyrics (this one is %d x %d); syllables without a dot "
+                     "sit at the left edge",
+                     platform::filePath(dotsFile).c_str(), found, entries.size(), width, height);
+    return dots;
+}
+
+void Layer_Prompter::reloadFiles(const std::vector<std::string>& changed)
+{
+    const auto named = [&changed](const char* file) {
+        return std::find(changed.begin(), changed.end(), platform::filePath(file)) != changed.end();
+    };
+    const bool timeCodesChanged = named(timeCodeFile);
+    const bool dotsChanged = named(dotsFile);
+    if (!timeCodesChanged && !dotsChanged)
+        return;
+
+    std::vector<Entry> loaded;
+    loaded.swap(entries);  // the entries in use, restored when the new files are refused
+    bool rebuilt = false;
+    if (timeCodesChanged) {
+        const platform::LoadResult timeCodes = readTimeCodes(timeCodeFile);
+        if (timeCodes.outcome == platform::LoadResult::Missing)
+            Trace::write(WARNING, module, "%s is gone; the time codes loaded from it stay in use",
+                         platform::filePath(timeCodeFile).c_str());
+        else if (timeCodes && entries.empty())
+            Trace::write(WARNING, module, "no time codes in file: %s; the time codes loaded before stay in use",
+                         platform::filePath(timeCodeFile).c_str());
+        rebuilt = timeCodes && !entries.empty();
+    }
+    if (!rebuilt)
+        entries = loaded;
+    for (Entry& entry : entries) {
+        entry.dotX = 0;
+        entry.line = 0;
+    }
+
+    const platform::LoadResult dots = readDots();
+    if (dots) {
+        dotsLoaded = true;
+    } else {
+        if (dots.outcome == platform::LoadResult::Missing && dotsChanged)
+            Trace::write(WARNING, module, "%s is gone; the dots loaded from it stay in use",
+                         platform::filePath(dotsFile).c_str());
+        // Each syllable keeps the dot it had.
+        for (std::size_t i = 0; i < entries.size() && i < loaded.size(); ++i) {
+            entries[i].dotX = loaded[i].dotX;
+            entries[i].line = loaded[i].line;
+        }
+    }
+    if (rebuilt || dots)
+        Trace::write(INFO, module, "%zu syllables reloaded from %s and %s", entries.size(),
+                     platform::filePath(timeCodeFile).c_str(), platform::filePath(dotsFile).c_str());
+    // The place in the song is show time's: the next frame's update finds it again, and a paused
+    // show (no updates) must not keep an index beyond the new entries.
+    follow(lastTime);
 }
 
 platform::LoadResult Layer_Prompter::readTimeCodes(const char* name)
@@ -252,7 +311,12 @@ std::size_t Layer_Prompter::assignDots(const unsigned char* pixels, int width, i
 
 void Layer_Prompter::update(const Demo_FrameTime& frameTime)
 {
-    const float t = frameTime.time;
+    lastTime = frameTime.time;
+    follow(frameTime.time);
+}
+
+void Layer_Prompter::follow(float t)
+{
     const int previous = current;
     fade = 0;
     current = -1;

@@ -34,6 +34,12 @@ public:
     void render() override;
     void unload() override {}
 
+    // A changed time-code file or dots picture rebuilds the entries, checked as at load: a file
+    // that is refused, gone, or holds no time codes leaves the entries loaded before in use (with
+    // one WARNING naming it); a dots picture that cannot be read leaves each entry the dot it had.
+    // The point and the strip stay where show time puts them in the new entries.
+    void reloadFiles(const std::vector<std::string>& changed) override;
+
     // Appends the entries of the time-code file `name` (see parseTimeCodes). Missing, silently, when
     // there is no such file; Refused, with one WARNING naming it and the reason, when it is not a
     // regular file (never waited on), cannot be read or is larger than 8 MB; Loaded otherwise.
@@ -59,9 +65,15 @@ public:
     float pointHop() const { return hop; }        // 0 to 3
     float scrollFade() const { return fade; }     // 0 (current line) to 1 (next line)
 
-    std::vector<Entry> entries;  // in file order; fixed after load
+    std::vector<Entry> entries;  // in file order; replaced only by reloadFiles
 
 private:
+    // update's work: the point, hop and scroll at show time `t` (seconds).
+    void follow(float t);
+    // Reads the dots picture into `entries` (assignDots) and says what became of the file. A picture
+    // with too few dots is named in a WARNING; a refused one is named by the loader; a missing one
+    // is left to the caller to name.
+    platform::LoadResult readDots();
     void drawStrip(float opacity);
     void drawPoint();
 
@@ -78,6 +90,7 @@ private:
     float fade = 0;
     int current = -1;
     int next = 0;
+    float lastTime = 0;  // show time of the latest update, seconds
 };
 
 static_assert(sizeof(Layer_Prompter::Entry) == 268, "a syllable entry is a 268-byte record");

@@ -43,6 +43,9 @@ enum : UINT {
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
     WM_MOUSEWHEEL = 0x020A,
+    WM_APP = 0x8000,  // the first number of the application's own messages
+    // Resource files changed on disk; posted by the file watcher (FileWatcher::takeChanges names them).
+    WM_FILESCHANGED = WM_APP + 1,
 };
 
 // Notification code of a button click in the high word of WM_COMMAND's wParam.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "gl/Blur.h"
 #include "gl/GL_TextureManager.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileWatcher.h"
+#include "platform/Files.h"
 #include "platform/Input.h"
 #include "platform/MessageQueue.h"
 #include "platform/OpenGL.h"
@@ -121,6 +124,11 @@ void Demo::setTextures(std::unique_ptr<GL_TextureManager> textures)
 void Demo::attachEditor(std::unique_ptr<Sync_EditorHooks> editor)
 {
     this->editor = std::move(editor);
+}
+
+void Demo::watchFolders(const std::vector<std::string>& folders)
+{
+    fileWatcher = std::make_unique<platform::FileWatcher>(folders);
 }
 
 // ---- Loading ------------------------------------------------------------------------------------
@@ -286,12 +294,12 @@ void Demo::run(WindowHandle window)
     initBlur(width, height);
     platform::debugPrintf("after gclrt start: %d\n", static_cast<int>(registry.size()));
 
-    sound::Stream* stream = musicTrack ? musicTrack->stream : nullptr;
-    if (stream)
-        sound::setPosition(stream, 0);
+    // The stream is asked for anew where it is used: a reload of the music replaces it.
+    if (musicStream())
+        sound::setPosition(musicStream(), 0);
     showClock.restart(static_cast<float>(static_cast<double>(showStartMs) / 1000.0));
-    if (stream)
-        sound::setPosition(stream, 0);
+    if (musicStream())
+        sound::setPosition(musicStream(), 0);
     if (editor) {
         platform::showCursor(true);
         editor->init();
@@ -306,12 +314,17 @@ void Demo::run(WindowHandle window)
             holdAtEnd(endMs);
         }
 
+        // Changed files arrive as a message of their own, taken like any other; a music file
+        // opened again on a worker is taken once it is open.
+        if (fileWatcher)
+            fileWatcher->postChanges(window);
+        takeReopenedMusic();
         // One message per pass; a pass that takes one draws nothing and does not tick.
         platform::Message message;
         if (platform::peekMessage(message)) {
             if (message.message == WM_QUIT) {
-                if (stream)
-                    sound::stop(stream);
+                if (musicStream())
+                    sound::stop(musicStream());
                 currentState = DEMO_QUIT;
                 break;
             }
@@ -325,8 +338,8 @@ void Demo::run(WindowHandle window)
             started = true;
         }
         showClock.tick(currentState == DEMO_PLAYING);
-        if (currentState == DEMO_PLAYING && stream)  // the music keeps to the clock: it started at the offset
-            sound::followClock(stream, static_cast<int>(static_cast<double>(showClock.offset + showClock.accumulated) * 1000.0));
+        if (currentState == DEMO_PLAYING && musicStream())  // the music keeps to the clock: it started at the offset
+            sound::followClock(musicStream(), static_cast<int>(static_cast<double>(showClock.offset + showClock.accumulated) * 1000.0));
         const std::uint32_t timeMs = showClock.showTimeMs();
         if (currentState == DEMO_PLAYING && controllerList && keyHeldOrPressed(VK_RETURN))
             showLatency(timeMs);
@@ -372,12 +385,99 @@ void Demo::release()
     registry.clear();
     scheduled.clear();
     std::fill(std::begin(slots), std::end(slots), nullptr);
+    fileWatcher.reset();
+    reopenAgain = false;
+    if (reopening.valid())
+        reopening.get();  // the stream stays with the sound module, unheard
     shutdownBlur();
     if (editor) {
         editor->shutdown();
         editor.reset();
     }
     textureManager.reset();
+}
+
+// ---- Files changed on disk ---------------------------------------------------------------------
+
+void Demo::reloadFiles(const std::vector<std::string>& changed)
+{
+    if (changed.empty())
+        return;
+    const auto named = [&changed](const char* file) {
+        return std::find(changed.begin(), changed.end(), platform::filePath(file)) != changed.end();
+    };
+    if (textureManager)
+        textureManager->reloadChanged(changed);
+    for (const Demo_LayerEntry& entry : registry)
+        if (entry.layer)
+            entry.layer->reloadFiles(changed);
+    std::vector<std::string> forEditor = changed;
+    if (musicTrack && !musicTrack->file.empty() && named(musicTrack->file.c_str())) {
+        startReopeningMusic();
+        // The editor hears of the music once the new stream plays.
+        forEditor.erase(std::find(forEditor.begin(), forEditor.end(), platform::filePath(musicTrack->file.c_str())));
+    }
+    if (editor) {
+        editor->reloadFiles(forEditor);
+    } else if (controllerList && named(SHOW_SYNC_FILE)) {
+        // All or nothing, as at start-up: a refused file was named by the reader and changed nothing.
+        const platform::LoadResult loaded = controllerList->loadFile(SHOW_SYNC_FILE);
+        if (loaded.outcome == platform::LoadResult::Missing)
+            Trace::write(WARNING, "syncFile", "%s is gone; the controllers loaded from it stay in use",
+                         platform::filePath(SHOW_SYNC_FILE).c_str());
+        else if (loaded)
+            Trace::write(INFO, "syncFile", "%s reloaded", platform::filePath(SHOW_SYNC_FILE).c_str());
+    }
+    if (controllerList)
+        controllerList->evaluateAll(showClock.showTime());
+}
+
+void Demo::startReopeningMusic()
+{
+    // One opening at a time: a file changed again meanwhile is opened once this one is done.
+    if (reopening.valid()) {
+        reopenAgain = true;
+        return;
+    }
+    reopenBegan = platform::performanceCounter();
+    const std::string file = musicTrack->file;
+    reopening = std::async(std::launch::async, [file] {
+        return sound::openStream(file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    });
+}
+
+void Demo::takeReopenedMusic()
+{
+    if (!reopening.valid() || reopening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    // A music file that cannot be opened was named, with its fault, by the sound module.
+    sound::Stream* reopened = reopening.get();
+    if (reopened && musicTrack) {
+        sound::Stream* previous = musicTrack->stream;
+        const bool paused = sound::allPaused() || currentState != DEMO_PLAYING;
+        if (previous)
+            sound::stop(previous);
+        // The earlier stream stays open (the sound module never closes one during a run), unheard.
+        musicTrack->stream = reopened;
+        musicTrack->loaded = true;
+        sound::setPosition(reopened, static_cast<int>(showClock.showTimeMs()));
+        if (currentState == DEMO_PLAYING || currentState == DEMO_PAUSED) {
+            sound::play(reopened);
+            if (paused)
+                sound::setAllPaused(true);
+        }
+        const std::int64_t tookMs =
+            (platform::performanceCounter() - reopenBegan) / (platform::performanceFrequency() / 1000);
+        Trace::write(INFO, "sound", "%s reopened at %u ms of show time (opening it took %d ms)",
+                     platform::filePath(musicTrack->file.c_str()).c_str(), showClock.showTimeMs(),
+                     static_cast<int>(tookMs));
+        if (editor)
+            editor->reloadFiles({platform::filePath(musicTrack->file.c_str())});
+    }
+    if (reopenAgain && musicTrack) {
+        reopenAgain = false;
+        startReopeningMusic();
+    }
 }
 
 // ---- Window messages ----------------------------------------------------------------------------
@@ -388,6 +488,8 @@ LRESULT Demo::handleWindowMessage(WindowHandle window, UINT message, WPARAM wPar
         platform::postQuitMessage(0);
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
         platform::postMessage(window, WM_CLOSE, 0, 0);
+    if (message == WM_FILESCHANGED && fileWatcher)
+        reloadFiles(fileWatcher->takeChanges());
     routeMessage(message, wParam, lParam);
     return platform::defaultWindowProcedure(window, message, wParam, lParam);
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/WindowMessages.h"
@@ -14,15 +16,18 @@
 #include "runtime/Demo_LayerEntry.h"
 #include "runtime/Demo_ScheduleEntry.h"
 #include "runtime/LoadingScreen.h"
+#include "runtime/MusicTrack.h"
 #include "runtime/ShowConstants.h"
 
 namespace tavoFramework {
 
 class GL_TextureManager;
 class Layer_Base;
+namespace platform {
+class FileWatcher;
+}
 class Sync_ControllerList;
 class Sync_EditorHooks;
-struct MusicTrack;
 
 class Demo {
 public:
@@ -72,6 +77,13 @@ public:
     // A play command or a seek past the end meets the end again. For an author at work: the editor
     // program holds, the shows end. Given before run.
     void setHoldAtEnd(bool hold) { holdsAtEnd = hold; }
+
+    // Watches the files directly in `folders` (names in the system's style, relative to the
+    // resources folder; "." is the folder itself) while run plays: files changed on disk are read
+    // again (reloadFiles) between frames, through the window's messages (WM_FILESCHANGED). Given
+    // before run; without it nothing is watched.
+    void watchFolders(const std::vector<std::string>& folders);
+    bool watching() const { return fileWatcher != nullptr; }
 
     // ---- What an attached editor (and tools) use of the runtime -----------------------------------
 
@@ -147,10 +159,22 @@ public:
     // then `render` from identity matrices with the modelview matrix pushed, popped afterwards.
     static void drawLayer(Layer_Base& layer, const Demo_FrameTime* frameTime);
 
+    // ---- Files changed on disk ----------------------------------------------------------------------
+
+    // Reads again what the show loaded from the files in `changed` (paths from the resources
+    // folder as platform::filePath writes them), each checked as at start-up: a file refused or
+    // gone leaves what was loaded in use, named in one WARNING. Pictures go into the same textures,
+    // every layer reads its own files; then an attached editor decides on the sync file, and without
+    // one the sync file is read again. The music is opened again on a worker thread (the first
+    // decode of a song takes a while) and, once open, plays on from the clock's position; run takes
+    // it between frames. Controllers are
+    // evaluated at show time once more, so a paused show follows too. Needs the GL context current.
+    void reloadFiles(const std::vector<std::string>& changed);
+
     // ---- Window messages --------------------------------------------------------------------------
 
-    // What the demo window procedure does: WM_CLOSE posts the quit message, Escape posts WM_CLOSE;
-    // every message is routed, then handled by the default procedure, whose result is returned.
+    // What the demo window procedure does: WM_CLOSE posts the quit message, Escape posts WM_CLOSE,
+    // WM_FILESCHANGED reloads the watcher's changed files; every message is routed, then handled by the default procedure, whose result is returned.
     LRESULT handleWindowMessage(WindowHandle window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Hands a message to the attached editor, then to the layer of every occupied slot in slot
@@ -166,6 +190,12 @@ private:
     void startMusic();
     void showLatency(std::uint32_t timeMs);
     void release();
+    // Opens the music file again on a worker thread (after the opening under way, if one is).
+    void startReopeningMusic();
+    // Once the music file is open again: the new stream takes the old one's place at the clock's
+    // position, in the old one's state, and an attached editor hears of it. Nothing until then.
+    void takeReopenedMusic();
+    sound::Stream* musicStream() const { return musicTrack ? musicTrack->stream : nullptr; }
     // Pauses the show with show time at `endMs` (setHoldAtEnd).
     void holdAtEnd(std::uint32_t endMs);
 
@@ -186,6 +216,10 @@ private:
     float startSeconds = -1;               // below 0: the schedule's start
     std::uint32_t endLimitMs = 0xFFFFFFFFu;  // none: the schedule's end
     bool holdsAtEnd = false;                 // the end pauses instead of ending run
+    std::unique_ptr<platform::FileWatcher> fileWatcher;  // none: nothing is watched
+    std::future<sound::Stream*> reopening;  // the music file being opened again; none: no opening under way
+    bool reopenAgain = false;               // the music file changed again while it was being opened
+    std::int64_t reopenBegan = 0;           // performance counter at the start of the opening
 };
 
 // The demo window procedure handed to GL_Window::create with the Demo as the window's user data:

@@ -1,6 +1,9 @@
 // The layer contract: every visual effect loads once, then updates and renders while scheduled.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/WindowMessages.h"
 #include "runtime/Demo_FrameTime.h"
 
@@ -35,6 +38,13 @@ public:
         (void)wParam;
         (void)lParam;
     }
+
+    // Files the layer was loaded from may have changed on disk: `changed` names the files that did
+    // (paths from the resources folder as platform::filePath writes them). Between frames, with the
+    // GL context current. A layer that reads files of its own (its pictures are the texture
+    // manager's to reload) reads the changed ones again, checked as at load: a file refused or gone
+    // leaves what was loaded in use, with one WARNING naming it. The default reads nothing.
+    virtual void reloadFiles(const std::vector<std::string>& changed) { (void)changed; }
 
     // Once after the main loop, immediately before the layer is deleted.
     virtual void unload() = 0;

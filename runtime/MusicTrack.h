@@ -1,6 +1,8 @@
 // The show's music: the stream handle, whether it opened, and the spectrum of the latest frame.
 #pragma once
 
+#include <string>
+
 #include "platform/audio/Sound.h"
 
 namespace tavoFramework {
@@ -9,6 +11,7 @@ struct MusicTrack {
     const float* spectrum = nullptr;  // latest spectrum fetched by the main loop; none at start
     sound::Stream* stream = nullptr;  // none when opening failed
     bool loaded = false;              // true when the stream was opened
+    std::string file;                 // the music file's name in the system's style; empty: not reopened
 };
 
 }  // namespace tavoFramework

@@ -30,7 +30,7 @@ unsigned bitOf(ShowProgram program)
     return 0;
 }
 
-enum class Id { Help, Resources, Size, Window, Fullscreen, Start, AudioDevice, ListAudioDevices, EndWithMusic, Fps, From, To, Quality };
+enum class Id { Help, Resources, Size, Window, Fullscreen, Start, AudioDevice, ListAudioDevices, EndWithMusic, Watch, NoWatch, Fps, From, To, Quality };
 
 struct Option {
     Id id;
@@ -49,6 +49,8 @@ const Option options[] = {
     {Id::AudioDevice, "audio-device", "NAME", SHOW | EDITOR},
     {Id::ListAudioDevices, "list-audio-devices", nullptr, SHOW | EDITOR},
     {Id::EndWithMusic, "end-with-music", nullptr, SHOW | EDITOR},
+    {Id::Watch, "watch", nullptr, SHOW},
+    {Id::NoWatch, "no-watch", nullptr, EDITOR},
     {Id::Fps, "fps", "N", CAPTURE},
     {Id::From, "from", "SECONDS", CAPTURE},
     {Id::To, "to", "SECONDS", CAPTURE},
@@ -103,6 +105,8 @@ bool take(Id id, const std::string& value, const std::string& spelled, CommandLi
     case Id::Fullscreen: line.fullscreen = true; return true;
     case Id::ListAudioDevices: line.listAudioDevices = true; return true;
     case Id::EndWithMusic: line.endWithMusic = true; return true;
+    case Id::Watch: line.watch = true; return true;
+    case Id::NoWatch: line.noWatch = true; return true;
     case Id::Resources:
         if (value.empty())
             return bad("a folder name is needed");
@@ -287,8 +291,13 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
     // The editor holds at the show's end, paused, until it is ended.
     text += editor ? "  --end-with-music      hold when the music's last sound has played, not at the show's\n"
                    : "  --end-with-music      end when the music's last sound has played, not at the show's\n";
-    text += "                        fixed end (" + showEnd + " s, " + std::to_string(SHOW_END_SECONDS / 60) + " minutes)\n"
-            "  --audio-device NAME   play on this output device (default: the system's default)\n"
+    text += "                        fixed end (" + showEnd + " s, " + std::to_string(SHOW_END_SECONDS / 60) + " minutes)\n";
+    // The editor watches by default; on stage a file touched by accident must not change the show.
+    text += editor ? "  --no-watch            do not reload the show's files when they change on disk (the\n"
+                     "                        editor reloads pictures, prompter files, music and sync file)\n"
+                   : "  --watch               reload the show's files when they change on disk: pictures,\n"
+                     "                        prompter files, music and sync file (off: the show stays as loaded)\n";
+    text += "  --audio-device NAME   play on this output device (default: the system's default)\n"
             "  --list-audio-devices  print the names --audio-device takes, one a line, and exit\n"
             "  --resources DIR       the show's files (default: ./resources, else beside the program)\n"
             "  -h, --help            this text\n"

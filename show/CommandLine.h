@@ -29,6 +29,8 @@ struct CommandLine {
     double start = -1;                // --start SECONDS (show, editor); below 0: not given
     std::string audioDevice;          // --audio-device NAME; empty: the system's default
     bool endWithMusic = false;        // --end-with-music
+    bool watch = false;               // --watch (show programs)
+    bool noWatch = false;             // --no-watch (editor program)
 
     // The capture's own options.
     int framesPerSecond = 60;  // --fps N
@@ -39,6 +41,14 @@ struct CommandLine {
 
     // A size or a mode was given: the show programs start without the launcher.
     bool skipsLauncher() const { return width > 0 || window || fullscreen; }
+
+    // Whether `program` reloads the files that change while it runs: the editor program unless
+    // --no-watch, the show programs only with --watch (on stage a file touched by accident must not
+    // change the show), the capture program never.
+    bool watchesFiles(ShowProgram program) const
+    {
+        return program == ShowProgram::Editor ? !noWatch : program == ShowProgram::Show && watch;
+    }
 };
 
 // Reads argv[1] on for `program`. False with `error` set to one line saying what is wrong (an

@@ -2,6 +2,7 @@
 #include "show/Show.h"
 
 #include "runtime/ShowConstants.h"
+#include "show/ShowLayers.h"
 #include "show/ShowStartup.h"
 
 namespace tavoFramework {
@@ -32,6 +33,7 @@ void Show::takeMusic(sound::Stream* stream)
 {
     track.stream = stream;
     track.loaded = stream != nullptr;
+    track.file = showMusicFile;
 }
 
 void Show::play()

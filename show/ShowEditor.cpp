@@ -3,6 +3,7 @@
 #include "show/ShowEditor.h"
 
 #include "editor/Sync_Editor.h"
+#include "platform/Files.h"
 #include "platform/Window.h"
 #include "platform/audio/Sound.h"
 #include "runtime/Demo.h"
@@ -60,6 +61,22 @@ public:
             result.push_back(std::move(layer));
         }
         return result;
+    }
+
+    std::string musicFile() const override
+    {
+        const MusicTrack* music = demo.music();
+        return music && !music->file.empty() ? platform::filePath(music->file.c_str()) : std::string();
+    }
+
+    std::function<std::vector<std::uint32_t>()> waveformTask() const override
+    {
+        const MusicTrack* music = demo.music();
+        if (!music || !music->stream)
+            return {};
+        // The stream, not the track: a later reload replaces the track's stream, never this one.
+        const sound::Stream* stream = music->stream;
+        return [stream] { return showWaveform(stream); };
     }
 
 private:

@@ -66,6 +66,12 @@ void prepareShow(Demo& demo, Sync_ControllerList* controllers, int width, int he
     buildShowLayers(demo, width, height, startGate);
 }
 
+const std::vector<std::string>& showWatchedFolders()
+{
+    static const std::vector<std::string> folders = {".", "data", "data\\textures", "karaoke", "editor"};
+    return folders;
+}
+
 void warmUpShow(Demo& demo)
 {
     if (demo.state() != DEMO_LOADED)

@@ -5,6 +5,7 @@
 
 #include <future>
 #include <string>
+#include <vector>
 
 #include "platform/audio/Sound.h"
 
@@ -24,6 +25,12 @@ std::future<sound::Stream*> startSoundInBackground(const std::string& audioDevic
 // Gives `demo` a texture manager and `controllers` (borrowed, living as long as `demo`), reads
 // the sync file into them and builds the show's layers for a width x height picture.
 void prepareShow(Demo& demo, Sync_ControllerList* controllers, int width, int height, bool startGate);
+
+// The folders of the resources folder whose files the show loads (names in the system's style),
+// watched for changed files: the show's pictures at the top, the sync file, music and loading
+// picture in data\ and data\textures\, the prompter's files in karaoke\, the editor's buttons in
+// editor\. A file the show starts to load from another folder needs its folder here.
+const std::vector<std::string>& showWatchedFolders();
 
 // Draws the show's first frame once into the back buffer, unswapped, and clears it again, so that
 // the driver compiles what a frame needs (its programs for these blend, texture and target

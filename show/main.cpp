@@ -70,6 +70,8 @@ void playShow(Show& show, const CommandLine& options)
         demo.setHoldAtEnd(true);  // an author's work goes on past the show's end
         demo.attachEditor(makeShowEditor(demo, waveform.get(), windowTitle));
     }
+    if (options.watchesFiles(thisProgram))
+        demo.watchFolders(showWatchedFolders());
     show.play();
 }
 

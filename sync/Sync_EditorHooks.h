@@ -2,6 +2,9 @@
 // and sees every window message before the layers; the runtime owns it once attached.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/WindowMessages.h"
 
 namespace tavoFramework {
@@ -18,6 +21,12 @@ public:
 
     // Every window message of the demo window, before any layer sees it.
     virtual void onMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+    // Files of the show changed on disk (paths as platform::filePath writes them); called after the
+    // runtime reloaded the show's pictures and its layers' files. The music file is named in a call
+    // of its own, once its new stream plays. The editor answers for the sync file (reading it again
+    // unless it holds unsaved edits), its own pictures and its outline of the music.
+    virtual void reloadFiles(const std::vector<std::string>& changed) { (void)changed; }
 
     // Once, after the main loop released the layers; the runtime deletes the editor right after.
     virtual void shutdown() = 0;

@@ -1,6 +1,9 @@
 // Saving, resetting, snapshots and undo, with the files in the test's own folder.
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include <unistd.h>  // getpid
 
@@ -321,6 +324,130 @@ TEST_F(EditorSnapshots, SaveIsRefusedOverAFileAnotherProgramChanged)
     editor->reset();
     editor->save();
     EXPECT_EQ(editor->status(), "saved data/demosynch.dat") << "once loaded, it is this editor's file";
+}
+
+// The sync file changed on disk, as the file watcher reports it: the editor's own save is nothing
+// new; another program's file is read while no edit is unsaved (a damaged or removed one is not,
+// with one WARNING); under unsaved edits nothing is read and the notice stays up until a save, which
+// writes the edits over the file, or a reset, which loads it.
+TEST_F(EditorSnapshots, ASyncFileChangedOnDiskIsReadUnlessEditsAreUnsaved)
+{
+    const std::vector<std::string> changed = {"data/demosynch.dat"};
+    const auto otherProgramSaves = [](float time) {
+        Sync_ControllerList other;
+        other.findOrCreate("A")->addKey(time, 1);
+        ASSERT_TRUE(other.saveFile(Sync_Editor::SYNC_FILE));
+    };
+    const auto warnings = [](TraceCapture& trace) {
+        std::vector<std::string> found;
+        for (const std::string& message : trace.messages())
+            if (message.rfind("WARNING", 0) == 0)
+                found.push_back(message);
+        return found;
+    };
+    editor->save();
+    {
+        TraceCapture trace;
+        editor->reloadFiles(changed);
+        EXPECT_TRUE(trace.messages().empty()) << "the editor's own save";
+    }
+    otherProgramSaves(50);
+    editor->reloadFiles({"data/other.dat"});
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30})) << "another file changed";
+    editor->reloadFiles(changed);
+    EXPECT_EQ(times(a()), (std::vector<float>{50}));
+    EXPECT_FALSE(editor->unsaved);
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string warning;
+    } faults[] = {
+        {"damaged", [] { writeBytes(Sync_Editor::SYNC_FILE, std::string("\x02\x00\x00\x00\x00\x00", 6)); },
+         "WARNING (syncFile): "},
+        {"removed", [] { std::filesystem::remove("data/demosynch.dat"); },
+         "WARNING (editor): data/demosynch.dat is gone; the controllers loaded from it stay in use"},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        fault.make();
+        TraceCapture trace;
+        editor->reloadFiles(changed);
+        const std::vector<std::string> found = warnings(trace);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].rfind(fault.warning, 0), 0u) << found[0];
+        EXPECT_EQ(times(a()), (std::vector<float>{50}));
+    }
+
+    // Under an unsaved edit: nothing is read, until a save writes the edit over the file.
+    otherProgramSaves(50);
+    editor->reloadFiles(changed);
+    addKeyAt(0.15f);
+    otherProgramSaves(70);
+    {
+        TraceCapture trace;
+        editor->reloadFiles(changed);
+        const std::vector<std::string> found = warnings(trace);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], "WARNING (editor): data/demosynch.dat changed on disk while this editor holds unsaved "
+                            "edits; nothing is reloaded: save overwrites the file, reset loads it");
+    }
+    EXPECT_EQ(times(a()), (std::vector<float>{15, 50}));
+    EXPECT_EQ(editor->status(), Sync_Editor::SYNC_FILE_CHANGED);
+    addKeyAt(0.45f);
+    editor->undo();
+    EXPECT_EQ(editor->status(), Sync_Editor::SYNC_FILE_CHANGED) << "the notice stays up until a save or a reset";
+    EXPECT_EQ(editor->save().outcome, EditResult::DONE);
+    EXPECT_EQ(editor->status(), "saved data/demosynch.dat");
+    Sync_ControllerList onDisk;
+    ASSERT_TRUE(onDisk.loadFile(Sync_Editor::SYNC_FILE));
+    EXPECT_EQ(times(onDisk.findOrCreate("A")), (std::vector<float>{15, 50})) << "the save keeps the edit";
+
+    // ... or a reset loads the file.
+    addKeyAt(0.45f);
+    otherProgramSaves(80);
+    editor->reloadFiles(changed);
+    EXPECT_EQ(editor->status(), Sync_Editor::SYNC_FILE_CHANGED);
+    EXPECT_EQ(editor->reset().outcome, EditResult::DONE);
+    EXPECT_EQ(times(a()), (std::vector<float>{80}));
+    EXPECT_NE(editor->status(), Sync_Editor::SYNC_FILE_CHANGED);
+}
+
+// A changed music file: its outline is made again on another thread and taken into the timeline
+// once ready; a change of any other file leaves the outline alone.
+TEST_F(EditorSnapshots, AChangedMusicFileHasItsOutlineMadeAgainOnAWorker)
+{
+    class MusicHost : public FakeEditorHost {
+    public:
+        using FakeEditorHost::FakeEditorHost;
+        std::string musicFile() const override { return "data/song.mp3"; }
+        std::function<std::vector<std::uint32_t>()> waveformTask() const override
+        {
+            return [this] {
+                worker = std::this_thread::get_id();
+                return std::vector<std::uint32_t>{1u << 16, 2u << 16, 3u << 16};
+            };
+        }
+        mutable std::thread::id worker;
+    };
+    auto show = std::make_unique<MusicHost>(&list);
+    MusicHost* music = show.get();
+    makeEditorOn(std::move(show));
+    editor->reloadFiles({"data/other.mp3"});
+    EXPECT_FALSE(editor->takeRemadeWaveform());
+    EXPECT_TRUE(editor->timeline.waveform.empty());
+
+    editor->reloadFiles({"data/song.mp3"});
+    bool taken = false;
+    for (int i = 0; i < 500 && !taken; ++i) {
+        taken = editor->takeRemadeWaveform();
+        if (!taken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(editor->timeline.waveform, (std::vector<std::uint32_t>{1u << 16, 2u << 16, 3u << 16}));
+    EXPECT_NE(music->worker, std::this_thread::get_id()) << "made on a worker thread";
+    EXPECT_FALSE(editor->takeRemadeWaveform()) << "taken once";
 }
 
 }  // namespace

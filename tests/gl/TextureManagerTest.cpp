@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,3 +302,79 @@ TEST_F(TextureManagerTest, APrefetchedPictureIsTakenOnceFromTheSameFolder)
 }
 
 }  // namespace
+
+// A picture changed on disk goes into the same texture object under the same GL name, so every
+// borrower draws it; a file that is damaged, gone or of another pixel layout leaves the loaded
+// picture in use, named in one WARNING. Files the manager does not hold, or that are not named as
+// changed, are not read.
+TEST_F(TextureManagerTest, AChangedPictureGoesIntoTheSameTextureAndAFaultyOneLeavesTheLoadedOneInUse)
+{
+    const auto writePlain = [this](const char* file, PngColourType type, int channels, std::uint8_t r, std::uint8_t g,
+                                   std::uint8_t b, int side) {
+        std::vector<std::uint8_t> samples;
+        for (int i = 0; i < side * side; ++i) {
+            const std::uint8_t texel[4] = {r, g, b, 255};
+            samples.insert(samples.end(), texel, texel + channels);
+        }
+        return writePng(path(file), side, side, type, 8, samples);
+    };
+    const auto drawnColour = [](GL_Texture* texture) {
+        glViewport(0, 0, 8, 8);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(1, 1, 1, 1);
+        texture->bind(GL_TEXTURE0);
+        drawScreenQuad(true);
+        texture->unbind();
+        const std::vector<std::uint8_t> drawn = readPixels(4, 4, 1, 1);
+        return std::array<int, 3>{drawn[0], drawn[1], drawn[2]};
+    };
+    ASSERT_TRUE(writePlain("flare.png", PNG_RGB, 3, 255, 0, 0, 2));
+    ASSERT_TRUE(writePlain("other.png", PNG_RGB, 3, 0, 0, 255, 2));
+    GL_TextureManager manager;
+    GL_Texture* flare = manager.getTexture(systemName("flare.png").c_str(), GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    GL_Texture* other = manager.getTexture(systemName("other.png").c_str(), GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    ASSERT_NE(flare, nullptr);
+    ASSERT_NE(other, nullptr);
+    const GLuint name = flare->textureId;
+
+    // Another size and layout, renamed into place as tools save.
+    ASSERT_TRUE(writePlain("flare.png.tmp", PNG_RGBA, 4, 0, 255, 0, 4));
+    std::filesystem::rename(path("flare.png.tmp"), path("flare.png"));
+    ASSERT_TRUE(writePlain("other.png", PNG_RGB, 3, 255, 255, 0, 2));  // changed, but not named below
+    {
+        TraceCapture trace;
+        EXPECT_EQ(manager.reloadChanged({path("flare.png"), path("unheld.png")}), 1);
+        ASSERT_EQ(trace.messages().size(), 1u);
+        EXPECT_EQ(trace.messages()[0], "INFO (textureManager): " + path("flare.png") + " reloaded");
+    }
+    EXPECT_EQ(flare->textureId, name) << "the same GL name";
+    EXPECT_EQ(flare->width, 4);
+    EXPECT_EQ(flare->format, static_cast<GLenum>(GL_RGBA));
+    EXPECT_EQ(drawnColour(flare), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(drawnColour(other), (std::array<int, 3>{0, 0, 255})) << "a file not named as changed is not read";
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string warning;  // the one WARNING, up to its reason
+    } faults[] = {
+        {"damaged", [&] { std::filesystem::resize_file(path("flare.png"), 60); },
+         "WARNING (textureManager): " + path("flare.png") + " is not loaded: "},
+        {"another layout", [&] { ASSERT_TRUE(writePlain("flare.png", PNG_GREY, 1, 9, 9, 9, 2)); },
+         "WARNING (textureManager): " + path("flare.png") + " has 1 bytes per pixel; only 3 (RGB) or 4 (RGBA) make a "
+                                                           "texture, so the picture loaded before stays in use"},
+        {"gone", [&] { std::filesystem::remove(path("flare.png")); },
+         "WARNING (textureManager): " + path("flare.png") + " is gone; the picture loaded from it stays in use"},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        fault.make();
+        TraceCapture trace;
+        EXPECT_EQ(manager.reloadChanged({path("flare.png")}), 0);
+        ASSERT_EQ(trace.messages().size(), 1u);
+        EXPECT_EQ(trace.messages()[0].rfind(fault.warning, 0), 0u) << trace.messages()[0];
+        EXPECT_EQ(flare->textureId, name);
+        EXPECT_EQ(drawnColour(flare), (std::array<int, 3>{0, 255, 0})) << "the loaded picture stays in use";
+    }
+}
+

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "gl/GL_TextureManager.h"
@@ -476,5 +478,86 @@ TEST_F(Layer_PrompterPicture, WithoutTimeCodesOrDotsLoadsAndDrawsNothing)
                 ASSERT_EQ((std::array<int, 3>{picture[i], picture[i + 1], picture[i + 2]}), (std::array<int, 3>{51, 102, 153}))
                     << "pixel " << i / 4 << " at " << time << " s";
         }
+    }
+}
+
+// Changed time codes and dots rebuild the entries, and the layer stays where show time puts it,
+// also while paused (no update follows); a file refused, gone or without time codes leaves the
+// entries in use, named in one WARNING.
+TEST_F(Layer_PrompterPicture, ChangedFilesRebuildTheEntriesInPlaceAndFaultyOnesLeaveThemInUse)
+{
+    const auto writeDots = [](const std::vector<int>& xs) {
+        std::vector<std::uint8_t> dots(1024 * 64 * 3, 0);
+        for (int x : xs)
+            dots[static_cast<std::size_t>((20 * 1024 + x) * 3)] = 255;
+        return writePicture("karaoke/dots.png", 1024, 64, 3, dots);
+    };
+    const auto dotsOf = [this] {
+        std::vector<float> xs;
+        for (const Layer_Prompter::Entry& e : prompter.entries)
+            xs.push_back(e.dotX);
+        return xs;
+    };
+    const std::vector<std::string> changed = {"karaoke/mytirrel_timecode.txt", "karaoke/dots.png"};
+    writeShowFiles(true, false, true);
+    load();
+    prompter.update(::at(2.5f));
+    ASSERT_EQ(prompter.currentEntry(), 1);
+
+    // A syllable more before "b": "b" becomes entry 2, and the layer is there at once.
+    ASSERT_TRUE(writeText("karaoke/mytirrel_timecode.txt", "0 0 1 0 a\n0 0 1 15 a2\n0 0 2 0 b\n0 0 3 0 c\n"));
+    ASSERT_TRUE(writeDots({100, 200, 300, 400}));
+    prompter.reloadFiles(changed);
+    ASSERT_EQ(prompter.entries.size(), 4u);
+    EXPECT_FLOAT_EQ(prompter.entries[1].time, 1.5f);
+    EXPECT_EQ(dotsOf(), (std::vector<float>{100, 200, 300, 400}));
+    EXPECT_EQ(prompter.currentEntry(), 2);
+    EXPECT_EQ(prompter.nextEntry(), 3);
+
+    // The dots alone: same syllables, new places.
+    ASSERT_TRUE(writeDots({110, 210, 310, 410}));
+    prompter.reloadFiles({"karaoke/dots.png"});
+    ASSERT_EQ(prompter.entries.size(), 4u);
+    EXPECT_EQ(dotsOf(), (std::vector<float>{110, 210, 310, 410}));
+
+    // Fewer syllables while paused at the last one: no index beyond the new entries.
+    prompter.update(::at(5));
+    ASSERT_EQ(prompter.currentEntry(), 3);
+    ASSERT_TRUE(writeText("karaoke/mytirrel_timecode.txt", "0 0 1 0 a\n0 0 2 0 b\n"));
+    prompter.reloadFiles(changed);
+    ASSERT_EQ(prompter.entries.size(), 2u);
+    EXPECT_EQ(prompter.currentEntry(), 1);
+    EXPECT_EQ(dotsOf(), (std::vector<float>{110, 210}));
+    draw(5);  // renders from the new entries without reading past them
+
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        std::string warning;
+    } faults[] = {
+        {"time codes empty, as half-written", [] { return writeText("karaoke/mytirrel_timecode.txt", ""); },
+         "WARNING (promptalong): no time codes in file: karaoke/mytirrel_timecode.txt; the time codes loaded before stay in use"},
+        {"time codes gone", [] { return std::remove("karaoke/mytirrel_timecode.txt") == 0; },
+         "WARNING (promptalong): karaoke/mytirrel_timecode.txt is gone; the time codes loaded from it stay in use"},
+        {"dots damaged", [] { return writeText("karaoke/dots.png", "\x89PNG\r\n\x1a\n cut short"); },
+         "WARNING (textureManager): karaoke/dots.png is not loaded: "},
+        {"dots gone", [] { return std::remove("karaoke/dots.png") == 0; },
+         "WARNING (promptalong): karaoke/dots.png is gone; the dots loaded from it stay in use"},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        // Both files as loaded, then the one at fault.
+        ASSERT_TRUE(writeText("karaoke/mytirrel_timecode.txt", "0 0 1 0 a\n0 0 2 0 b\n"));
+        ASSERT_TRUE(writeDots({110, 210}));
+        ASSERT_TRUE(fault.make());
+        ShowTraceSettings trace;
+        testing::internal::CaptureStderr();
+        prompter.reloadFiles(changed);
+        const std::vector<std::string> warnings = linesStartingWith(testing::internal::GetCapturedStderr(), "WARNING");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind(fault.warning, 0), 0u) << warnings[0];
+        ASSERT_EQ(prompter.entries.size(), 2u);
+        EXPECT_FLOAT_EQ(prompter.entries[1].time, 2.0f);
+        EXPECT_EQ(dotsOf(), (std::vector<float>{110, 210}));
     }
 }

@@ -19,7 +19,7 @@ for help in --help -h; do
   [[ "$status" == 0 ]] || fail "$help: status $status"
   grep -q "^usage: tavoFrameworkTestFinal \[options\]" "$work/stdout" || fail "$help: no usage line"
   for word in --resources --size --window --fullscreen --start --audio-device --list-audio-devices \
-      --end-with-music Escape F10 "resources folder" launcher.conf; do
+      --end-with-music --watch Escape F10 "resources folder" launcher.conf; do
     grep -q -- "$word" "$work/stdout" || fail "$help: the usage does not mention $word"
   done
   [[ ! -s "$work/stderr" ]] || fail "$help: standard error holds $(cat "$work/stderr")"

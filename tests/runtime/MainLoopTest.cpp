@@ -2,11 +2,14 @@
 // the loop does to them, messages posted as the window system would post them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "gl/GL_TextureManager.h"
+#include "platform/Files.h"
 #include "platform/Input.h"
 #include "platform/MessageQueue.h"
 #include "platform/OpenGL.h"
@@ -443,6 +446,72 @@ TEST_F(MainLoop, F10ShowsFramesPerSecondInTheTitle)
     constexpr std::uint32_t historySize = Demo_FrameTimeOverlay::HISTORY_SIZE;
     EXPECT_EQ(overlay.historyIndex(), frames->size() % historySize);
     EXPECT_EQ(overlay.sample((overlay.historyIndex() + historySize - 1) % historySize), frames->back().delta);
+}
+
+// Files changed on disk while the show plays, with the resource folder watched: the change comes
+// through the window's messages between frames; the sync file is read again (no editor attached)
+// and the controllers take its values in the next frame, and the music reopens from the new file
+// at the clock's position.
+TEST_F(MainLoop, WatchedFilesChangedOnDiskReachTheShowThroughItsMessages)
+{
+    const std::string home = platform::workingDirectory();
+    const std::string folder = makeFixtureFolder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(platform::setWorkingDirectory(folder.c_str()));
+    ASSERT_TRUE(platform::makeDirectory("data"));
+    const auto writeSync = [](const char* file, float value) {
+        Sync_ControllerList keys;
+        keys.findOrCreate("X")->addKey(0, value);
+        return keys.saveFile(file);
+    };
+    ASSERT_TRUE(writeSync(SHOW_SYNC_FILE, 0.25f));
+    ASSERT_TRUE(writeSync("data/next.dat", 0.75f));
+    ASSERT_TRUE(writeMp3("data/music.mp3", tone(440.0, 4.0, 0.5)));
+    ASSERT_TRUE(writeMp3("data/next.mp3", tone(880.0, 4.0, 0.5)));
+
+    Sync_ControllerList controllers;
+    ASSERT_TRUE(controllers.loadFile(SHOW_SYNC_FILE));
+    demo.setControllers(&controllers);
+    MusicTrack music;
+    music.file = "data\\music.mp3";
+    music.stream = sound::openStream(music.file.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
+    ASSERT_NE(music.stream, nullptr);
+    music.loaded = true;
+    sound::Stream* const first = music.stream;
+    demo.setMusic(&music);
+    demo.watchFolders({"data"});
+
+    TestLayer* layer = add("A");
+    ASSERT_TRUE(demo.schedule("A", 0));
+    const Sync_Controller* x = controllers.findOrCreate("X");
+    float replacedAt = -1, followedAt = -1, reopenedAt = -1;
+    int positionAfter = -1;
+    layer->onUpdate = [&](const Demo_FrameTime& frame) {
+        if (replacedAt < 0 && frame.time >= 0.3f) {
+            std::rename("data/next.dat", "data/demosynch.dat");
+            std::rename("data/next.mp3", "data/music.mp3");
+            replacedAt = frame.time;
+        }
+        if (followedAt < 0 && x->value == 0.75f)
+            followedAt = frame.time;
+        if (reopenedAt < 0 && music.stream != first) {
+            reopenedAt = frame.time;
+            positionAfter = sound::position(music.stream);
+        }
+    };
+    demo.setEndTime(1200);
+    loadAndRun();
+    platform::setWorkingDirectory(home.c_str());
+    std::system(("rm -rf '" + folder + "'").c_str());
+
+    ASSERT_GE(replacedAt, 0.0f);
+    ASSERT_GE(followedAt, 0.0f) << "the controllers never took the new sync file's value";
+    EXPECT_LT(followedAt - replacedAt, 0.4f) << "quiet time 0.1 s, then the next frame";
+    EXPECT_GE(followedAt - replacedAt, 0.09f) << "the change waits for its batch to be quiet";
+    ASSERT_GE(reopenedAt, 0.0f) << "the music was not reopened";
+    EXPECT_NEAR(positionAfter, reopenedAt * 1000, 60) << "the new stream plays from the clock's position";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "message A " + std::to_string(WM_FILESCHANGED)), 1)
+        << "one message for the batch of both files";
 }
 
 }  // namespace

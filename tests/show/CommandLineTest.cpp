@@ -132,6 +132,33 @@ TEST(CommandLine, MistakesAreRefusedWithOneLine)
     }
 }
 
+// Who reloads changed files: the editor unless told not to, the shows only when told, the capture never.
+TEST(CommandLine, WatchingIsTheEditorsDefaultAndTheShowsChoice)
+{
+    const struct {
+        ShowProgram program;
+        std::vector<const char*> arguments;
+        bool watches;
+    } cases[] = {
+        {ShowProgram::Editor, {}, true},
+        {ShowProgram::Editor, {"--no-watch"}, false},
+        {ShowProgram::Show, {}, false},
+        {ShowProgram::Show, {"--watch"}, true},
+        {ShowProgram::Capture, {"out.mp4"}, false},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.program, c.arguments);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.line.watchesFiles(c.program), c.watches) << static_cast<int>(c.program) << " " << c.arguments.size();
+    }
+    for (const auto& [program, option] : {std::pair{ShowProgram::Editor, "--watch"}, std::pair{ShowProgram::Show, "--no-watch"},
+                                          std::pair{ShowProgram::Capture, "--watch"}}) {
+        const Parsed parsed = parse(program, {option, "out.mp4"});
+        EXPECT_FALSE(parsed.ok);
+        EXPECT_EQ(parsed.error, "unknown option '" + std::string(option) + "'");
+    }
+}
+
 TEST(CommandLine, TheCapturesOptions)
 {
     const Parsed parsed = parse(ShowProgram::Capture, {"--size", "640x360", "--fps=30", "--from", "60", "--to", "70.5",
@@ -162,12 +189,14 @@ TEST(CommandLine, UsageNamesEveryOptionTheProgramTakes)
     } cases[] = {
         {ShowProgram::Show,
          {"usage: name [options]", "--help", "--resources DIR", "--size WxH", "--window", "--fullscreen", "--start SECONDS",
-          "--audio-device NAME", "--list-audio-devices", "--end-with-music", "Escape", "F10", "data/demosynch.dat"},
-         {"--fps", "--quality"}},
+          "--audio-device NAME", "--list-audio-devices", "--end-with-music", "--watch", "Escape", "F10",
+          "data/demosynch.dat"},
+         {"--fps", "--quality", "--no-watch"}},
+        {ShowProgram::Editor, {"--no-watch", "--end-with-music"}, {"--watch ", "--fps"}},
         {ShowProgram::Capture,
          {"usage: name [options] OUTPUT.mp4", "--size WxH", "--fps N", "--from SECONDS", "--to SECONDS", "--quality N",
           "--resources DIR", "--help"},
-         {"--start", "--window", "--audio-device"}},
+         {"--start", "--window", "--audio-device", "watch"}},
     };
     for (const auto& c : cases) {
         const std::string text = commandLineUsage(c.program, "name");

@@ -32,8 +32,15 @@ TEST_F(ShowEditorHost, SeekAndTransportMoveTheMusicToo)
     MusicTrack track;
     track.stream = sound::openStream(music.c_str(), sound::STREAM_STEREO | sound::STREAM_ACCURATE_SEEK);
     track.loaded = track.stream != nullptr;
+    track.file = music;
     ASSERT_TRUE(track.loaded);
     demo.setMusic(&track);
+
+    // What a reload of the music asks: its file, and the outline of the stream playing now.
+    EXPECT_EQ(editor->host->musicFile(), music);
+    const auto task = editor->host->waveformTask();
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task(), showWaveform(track.stream));
 
     keyDown(VK_TAB);
     click(0.025f, 0.6f);  // 2.5 s
@@ -55,6 +62,8 @@ TEST_F(ShowEditorHost, SeekAndTransportMoveTheMusicToo)
 TEST_F(ShowEditorHost, WithoutMusicTheTransportStillSetsTheState)
 {
     EXPECT_EQ(editor->host->musicPosition(), std::nullopt) << "no music track";
+    EXPECT_EQ(editor->host->musicFile(), "");
+    EXPECT_FALSE(editor->host->waveformTask());
     demo.clock().offset = 4;
     demo.clock().accumulated = 1.5f;
     EXPECT_FLOAT_EQ(editor->host->showTime(), 5.5f);
