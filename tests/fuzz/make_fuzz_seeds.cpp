@@ -121,12 +121,12 @@ bool writeLyricsSeeds(const std::string& lrcFolder, const std::string& ultraStar
     std::string lines = "[ti:Say My Tirrel]\n[ar:Veltrin]\n[offset:+20]\n", words = lines;
     std::string notes = "#TITLE:Say My Tirrel\n#ARTIST:Veltrin\n#BPM:" + std::to_string(score.tempo) + "\n#GAP:0\n";
     for (const ScoreLine& line : score.lines) {
-        lines += "[" + lrcTimeText(score.seconds(line.notes.front().start)) + "]" + line.text() + "\n";
-        words += "[" + lrcTimeText(score.seconds(line.notes.front().start)) + "]";
+        lines += "[" + lyrics::lrcTimeText(score.seconds(line.notes.front().start)) + "]" + line.text() + "\n";
+        words += "[" + lyrics::lrcTimeText(score.seconds(line.notes.front().start)) + "]";
         for (const ScoreNote& note : line.notes) {
             const bool continues = note.syllable.back() == '-';
             const std::string syllable = continues ? note.syllable.substr(0, note.syllable.size() - 1) : note.syllable + " ";
-            words += "<" + lrcTimeText(score.seconds(note.start)) + ">" + syllable;
+            words += "<" + lyrics::lrcTimeText(score.seconds(note.start)) + ">" + syllable;
             // UltraStar counts quarter beats of its BPM.
             notes += ": " + std::to_string(std::lround(note.start * 4)) + " " + std::to_string(std::lround(note.length * 4)) +
                      " " + std::to_string(note.pitch) + " " + syllable + "\n";

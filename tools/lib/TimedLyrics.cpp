@@ -88,14 +88,6 @@ bool lrcTime(const std::string& text, double& seconds)
     return true;
 }
 
-std::string lrcTimeText(double seconds)
-{
-    char text[32];
-    const long hundredths = std::lround(seconds * 100.0);
-    std::snprintf(text, sizeof text, "%02ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-    return text;
-}
-
 // Marks word ends from the raw pieces: a piece ends its word when it ends in a space, the next
 // piece starts with one, or it is the line's last.
 void appendPiece(LyricLine& line, double seconds, const std::string& raw, bool& spaceBefore)
@@ -188,6 +180,14 @@ void spreadWords(LyricLine& line, double start, double span)
 }
 
 }  // namespace
+
+std::string lrcTimeText(double seconds)
+{
+    char text[32];
+    const long hundredths = std::lround(seconds * 100.0);
+    std::snprintf(text, sizeof text, "%02ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    return text;
+}
 
 int firstLineNotUtf8(const std::string& text)
 {

@@ -64,6 +64,8 @@ bool read(const std::string& text, TimedLyrics& lyrics, LyricProblem& error);
 int firstLineNotUtf8(const std::string& text);
 // How many code points `text` holds (UTF-8).
 std::size_t characters(const std::string& text);
+// `seconds` as LRC writes a time: "mm:ss.xx".
+std::string lrcTimeText(double seconds);
 
 }  // namespace lyrics
 
