@@ -24,7 +24,7 @@ programs=(tavoFrameworkTestFinal tavoFrameworkTest tavoFrameworkEditor tavoFrame
 for name in "${programs[@]}"; do
   "$bin/$name" --help >"$work/help" 2>&1 || fail "$name --help failed"
   grep -q "^usage: $name" "$work/help" || fail "$name --help: $(head -2 "$work/help")"
-  if command -v help2man >/dev/null; then
+  if [[ -d "$build/dist/man" ]]; then  # made where help2man is installed, in the unchecked builds
     zcat "$dest/usr/share/man/man1/$name.1.gz" | grep -q "^\.TH ${name^^} \"1\"" || fail "no man page for $name"
   fi
 done
