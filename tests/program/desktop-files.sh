@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The desktop entries and AppStream metainfo pass their validators, and every icon a desktop entry
-# names exists as an SVG and in each PNG size.
+# The desktop entries and AppStream metainfo pass their validators, every icon a desktop entry
+# names exists as an SVG and in each PNG size, and the icons are what tools/make_icons makes.
 set -euo pipefail
 dist=$(cd "$(dirname "$0")/../../dist" && pwd)
 fail() {
@@ -20,4 +20,9 @@ for entry in "$dist"/*.desktop; do
     fail "$metainfo does not launch $(basename "$entry")"
 done
 appstreamcli validate --no-net "$dist"/*.metainfo.xml || fail "appstreamcli refuses the metainfo"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$1/tools/make_icons" "$work" || fail "make_icons failed"
+diff -r "$work/hicolor" "$dist/icons/hicolor" || fail "the committed icons are not what tools/make_icons makes"
 echo "PASS"

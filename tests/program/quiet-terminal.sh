@@ -8,7 +8,15 @@ unset TAVO_DEBUG
 # Begins at 60 s, where syllables are sung at once, and plays a few seconds of them.
 start_show --window --size 640x480 --start 60
 demo=$(wait_window "^oru\$")
-expect_frames_drawn
+# Nothing on standard error tells when loading ends: F10's frame count does, once it counts.
+drawn=0
+for _ in $(seq 30); do
+  xdotool keydown F10
+  sleep 1
+  xdotool keyup F10
+  [[ "$(xdotool getwindowname "$demo")" =~ ^FPS:\ \ ([1-9][0-9]*)$ ]] && { drawn=1; break; }
+done
+((drawn)) || fail "the show drew no frames in 30 seconds"
 sleep 2
 press Escape
 wait_exit 30
