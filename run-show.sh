@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts the show, building it first when needed. Arguments go to the show (./run-show.sh --help).
-#   - Not built yet: installs the missing Debian packages, configures ./build and builds only the
-#     show's programs and the editor program (not the tests, benchmarks, capture or content
-#     tools), then starts.
-#   - Built here already: brings the show's programs up to date (no new configuration) and starts.
+#   - Not built yet: installs the missing Debian packages the programs need (not those of the
+#     tests), configures ./build without tests and benchmarks, and builds only the programs (the
+#     show programs, the editor, the capture and the show maker; not the content tools), then starts.
+#   - Built here already: brings the programs up to date (no new configuration) and starts; the
+#     build says nothing when they are up to date.
 #   - Built, but the copy was moved to another folder, or cannot be written to: starts what is built.
 #   - Not built and the copy cannot be written to: builds into a fresh folder under
 #     ${XDG_CACHE_HOME:-~/.cache}/tavoFramework/ instead of ./build.
@@ -12,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
 
 program=tavoFrameworkTestFinal
-show_programs=(tavoFrameworkTestFinal tavoFrameworkTest tavoFrameworkEditor)
+programs=(tavoFrameworkTestFinal tavoFrameworkTest tavoFrameworkEditor tavoFrameworkCapture tavoFrameworkMakeShow)
 
 # The source folder a build folder was configured for; empty when it is not configured.
 configured_for() {
@@ -48,8 +49,9 @@ if [[ -n "$(configured_for "$build")" && "$(configured_for "$build")" != "$here"
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 if [[ "$(configured_for "$build")" != "$here" ]]; then
-  ./build.sh --packages-only
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  ./build.sh --packages-only --run
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_BENCHMARKS=OFF
 fi
-cmake --build "$build" -j"$(nproc)" --target "${show_programs[@]}"
+# Only what was built is shown: the "Built target" lines of the targets already up to date are not.
+cmake --build "$build" -j"$(nproc)" --target "${programs[@]}" | sed -u '/^\[ *[0-9]*%\] Built target /d'
 exec "$build/$program" "$@"

@@ -8,18 +8,22 @@
 #   --quick            stage 1 only
 #   --no-fuzz          stages 1 and 2
 #   --fuzz-seconds N   how long each fuzz target runs in stage 3 (default 30)
+#   --package          after stage 1, build the Debian package, install it, run it and remove it
+#                      again, and run lintian on it (as root; CI does this)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 sanitize=1
 fuzz=1
 fuzz_seconds=30
+package=0
 while (($#)); do
   case "$1" in
     --quick) sanitize=0; fuzz=0 ;;
     --no-fuzz) fuzz=0 ;;
     --fuzz-seconds) fuzz_seconds=${2:?--fuzz-seconds needs a number}; shift ;;
-    *) echo "usage: run-tests.sh [--quick | --no-fuzz] [--fuzz-seconds N]" >&2; exit 2 ;;
+    --package) package=1 ;;
+    *) echo "usage: run-tests.sh [--quick | --no-fuzz] [--fuzz-seconds N] [--package]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -38,6 +42,11 @@ run_tests() {
 stage "Normal build: ./build"
 ./build.sh
 run_tests build
+
+if ((package)); then
+  stage "The Debian package: built, installed, run, removed, and checked by lintian"
+  dist/check-package.sh build
+fi
 
 if ((sanitize)); then
   stage "Sanitized build (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer): ./build-asan"

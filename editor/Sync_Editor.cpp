@@ -124,6 +124,14 @@ Sync_Editor::~Sync_Editor()
 
 // ---- Set-up and tear-down -------------------------------------------------------------------
 
+void Sync_Editor::placeFiles(std::string syncFile, std::string snapshotFolder, std::string resetFrom)
+{
+    this->syncFile = std::move(syncFile);
+    this->snapshotFolder = std::move(snapshotFolder);
+    this->resetFrom = std::move(resetFrom);
+    files.place(this->syncFile, this->snapshotFolder);
+}
+
 void Sync_Editor::init()
 {
     prepare();
@@ -186,9 +194,9 @@ void Sync_Editor::prepare()
     timeline.controller = selectedController;
 
     // Snapshots need their folder; a fresh checkout may lack it.
-    if (!platform::makeDirectory(SNAPSHOT_FOLDER))
+    if (!platform::makeDirectory(snapshotFolder.c_str()))
         Trace::write(WARNING, "editor", "The snapshot folder \"%s\" cannot be made; undo will change nothing",
-                     SNAPSHOT_FOLDER);
+                     snapshotFolder.c_str());
     openFiles();
     layOut();
 }
@@ -244,7 +252,7 @@ void Sync_Editor::keepUnsavedEdits()
     const std::string name = files.writeRecovery(*list, platform::systemTimeUtc());
     if (name.empty()) {
         Trace::write(WARNING, "editor", "UNSAVED EDITS LOST: no recovery file could be written in \"%s\" nor in %s",
-                     SNAPSHOT_FOLDER, platform::temporaryFolder().c_str());
+                     snapshotFolder.c_str(), platform::temporaryFolder().c_str());
         return;
     }
     std::string path = platform::filePath(name.c_str());
@@ -269,7 +277,7 @@ EditResult Sync_Editor::snapshot()
     const bool written = list && list->saveFile(name.c_str());
     if (list && !written && !snapshotFailed) {
         snapshotFailed = true;
-        notice = Notice{"NOT UNDOABLE: snapshots cannot be written in \"" + std::string(SNAPSHOT_FOLDER) +
+        notice = Notice{"NOT UNDOABLE: snapshots cannot be written in \"" + snapshotFolder +
                             "\"; undo will change nothing",
                         true};
     }
@@ -296,9 +304,9 @@ EditResult Sync_Editor::save()
 {
     std::string refusal;
     if (!files.maySave(refusal))
-        return report({EditResult::SAVE, EditResult::REFUSED, SYNC_FILE, refusal});
+        return report({EditResult::SAVE, EditResult::REFUSED, syncFile, refusal});
     Sync_ControllerList* list = host->controllers();
-    const bool written = list && list->saveFile(SYNC_FILE);
+    const bool written = list && list->saveFile(syncFile.c_str());
     if (written) {
         syncFileChangedOnDisk = false;
         setUnsaved(false);
@@ -306,13 +314,14 @@ EditResult Sync_Editor::save()
         if (!recoveredFile.empty() && platform::deleteFile(recoveredFile.c_str()))
             recoveredFile.clear();
     }
-    return report({EditResult::SAVE, written ? EditResult::DONE : EditResult::NOT_WRITTEN, SYNC_FILE});
+    return report({EditResult::SAVE, written ? EditResult::DONE : EditResult::NOT_WRITTEN, syncFile});
 }
 
 EditResult Sync_Editor::reset()
 {
     Sync_ControllerList* list = host->controllers();
-    const bool read = list && list->loadFile(SYNC_FILE);
+    const std::string& source = platform::fileExists(syncFile.c_str()) ? syncFile : resetFrom;
+    const bool read = list && list->loadFile(source.c_str());
     if (read)
         setUnsaved(false);
     if (read) {
@@ -321,14 +330,14 @@ EditResult Sync_Editor::reset()
         files.noteSyncFile();
     }
     timeline.invalidate();
-    return report({EditResult::RESET, read ? EditResult::DONE : EditResult::NOT_READ, SYNC_FILE});
+    return report({EditResult::RESET, read ? EditResult::DONE : EditResult::NOT_READ, source});
 }
 
 EditResult Sync_Editor::recover()
 {
     const std::vector<std::string> recoveries = files.recoveryFiles();
     if (recoveries.empty())
-        return report({EditResult::RECOVER, EditResult::NOTHING_TO_DO, SNAPSHOT_FOLDER});
+        return report({EditResult::RECOVER, EditResult::NOTHING_TO_DO, snapshotFolder});
     const std::string& name = recoveries.back();
     snapshot();
     Sync_ControllerList* list = host->controllers();

@@ -67,6 +67,11 @@ public:
     Sync_Editor(const Sync_Editor&) = delete;
     Sync_Editor& operator=(const Sync_Editor&) = delete;
 
+    // Where "save" writes (and "reset" reads) the sync file, and the folder of the snapshots and
+    // recovery files; SYNC_FILE and SNAPSHOT_FOLDER unless moved. "reset" reads `resetFrom` while
+    // `syncFile` does not exist (the show's own file, before the user's first save). Before init.
+    void placeFiles(std::string syncFile, std::string snapshotFolder, std::string resetFrom);
+
     // Needs the GL context current: prepare, then the button pictures, the fonts for the viewport's
     // size (the viewport is recorded), and the timeline's drawing.
     void init() override;
@@ -173,6 +178,9 @@ public:
     float dragStartY = 0;
     bool helpVisible = false;     // the help overlay, toggled by "help"
     bool unsaved = false;         // edits since the latest save or reset
+    std::string syncFile = SYNC_FILE;              // where "save" writes
+    std::string snapshotFolder = SNAPSHOT_FOLDER;  // snapshots and recovery files
+    std::string resetFrom = SYNC_FILE;             // what "reset" reads while syncFile is missing
     Sync_EditorFiles files{SYNC_FILE, SNAPSHOT_FOLDER, platform::processId()};  // lock, stamp, file names
     bool snapshotFailed = false;  // a snapshot of this editor could not be written
     std::string recoveredFile;    // the recovery file "recover" read last, until a save keeps its edits

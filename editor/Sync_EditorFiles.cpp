@@ -35,6 +35,12 @@ Sync_EditorFiles::Sync_EditorFiles(std::string syncFile, std::string folder, int
 {
 }
 
+void Sync_EditorFiles::place(std::string syncFile, std::string folder)
+{
+    this->syncFile = std::move(syncFile);
+    this->folder = std::move(folder);
+}
+
 bool Sync_EditorFiles::open()
 {
     readOnlyText.clear();

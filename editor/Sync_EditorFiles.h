@@ -25,6 +25,9 @@ public:
     // the same time never make the same name.
     Sync_EditorFiles(std::string syncFile, std::string folder, int processId);
 
+    // Moves the sync file and the folder elsewhere; before open().
+    void place(std::string syncFile, std::string folder);
+
     // Takes the lock of the sync file (the file "<sync file>.lock", holding this process's id) for
     // as long as the editor runs, and stamps the sync file as it is now: the one the controllers
     // were loaded from. False when another editor holds the lock: this one is then read-only, and

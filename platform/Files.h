@@ -16,6 +16,9 @@ std::string filePath(const char* name);
 
 bool deleteFile(const char* name);
 
+// Whether something by the name `name` (in the system's style) exists.
+bool fileExists(const char* name);
+
 // Makes the folder `name` (one level, a name in the system's style). True when it exists afterwards,
 // also when it was already there.
 bool makeDirectory(const char* name);
@@ -44,22 +47,43 @@ int processId();
 
 // Where the show's data lies: the first folder named "resources" that exists, looked for in
 // `current` (the folder the program was started in), then in `program` (the folder of the
-// program's file), then in the folder above `program` (a build folder beside the data). `folder`
-// is empty when none exists; `tried` holds every folder looked at, in order, each once. An empty
-// `program` (unknown) is skipped.
+// program's file), then in the folder above `program` (a build folder beside the data); then the
+// first of the `installed` folders that exists (installedResourceFolders). `folder` is empty when
+// none exists; `installed` tells that it is one of the installed folders, which are the package
+// manager's and never written; `tried` holds every folder looked at, in order, each once. An
+// empty `program` (unknown) is skipped.
 struct ResourceSearch {
     std::string folder;
+    bool installed = false;
     std::vector<std::string> tried;
 };
-ResourceSearch findResourceFolder(const std::string& current, const std::string& program);
+ResourceSearch findResourceFolder(const std::string& current, const std::string& program,
+                                  const std::vector<std::string>& installed = {});
+
+// Where an installed show's resources lie, in the order looked at: "share/tavoFramework" of the
+// installation the program belongs to (beside its "bin" folder), the data folder it was built for
+// (<prefix>/share/tavoFramework), then "tavoFramework" in each folder of $XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share).
+std::vector<std::string> installedResourceFolders(const std::string& program);
+
+// The user's own folders for the show (XDG base directories): $XDG_DATA_HOME/tavoFramework
+// (default ~/.local/share/tavoFramework) for what the user made, $XDG_STATE_HOME/tavoFramework
+// (default ~/.local/state/tavoFramework) for what a program keeps between runs. Relative values
+// are ignored, as the XDG rules say. Empty when neither the variable nor HOME is set.
+std::string userDataFolder();
+std::string userStateFolder();
+
+// Whether this process may make files in `folder` (false also on a read-only file system).
+bool folderWritable(const std::string& folder);
 
 // The folder of the running program's file, absolute; empty when the system does not tell.
 std::string programFolder();
 
-// Makes the resource folder found from the working directory and the program's folder the
-// working directory. When there is none, or it cannot be entered, says so on the debugger output,
-// naming the folders tried, and returns false.
-bool enterResourceFolder();
+// Makes the resource folder found from the working directory, the program's folder and the
+// installed folders the working directory. When there is none, or it cannot be entered, says so
+// on standard error, naming the folders tried, and returns false. `installed` (when given) tells
+// whether the folder entered is an installed one.
+bool enterResourceFolder(bool* installed = nullptr);
 
 // Makes `folder`, named by the user, the working directory. False with `error` set to one line
 // for the user otherwise: "the resources folder FOLDER does not exist", "the resources folder

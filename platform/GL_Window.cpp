@@ -67,7 +67,7 @@ bool GL_Window::create(const char* title, int width, int height, float aspect, b
     glContext = sdlWindow ? SDL_GL_CreateContext(sdlWindow) : nullptr;
     if (!glContext) {
         // Nothing can be drawn without a context; say why and leave nothing half made.
-        platform::debugPrintf("GL_Window: no OpenGL window: %s\n", SDL_GetError());
+        platform::errorPrintf("GL_Window: no OpenGL window: %s\n", SDL_GetError());
         platform::releaseWindow(window);
         window = nullptr;
         return false;

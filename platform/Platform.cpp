@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <dirent.h>    // opendir: folderEntries
@@ -96,6 +97,12 @@ std::vector<std::string> folderEntries(const char* name)
     return names;
 }
 
+bool fileExists(const char* name)
+{
+    struct stat status;
+    return stat(filePath(name).c_str(), &status) == 0;
+}
+
 std::string temporaryFolder()
 {
     const char* folder = std::getenv("TMPDIR");
@@ -107,7 +114,31 @@ int processId()
     return static_cast<int>(getpid());
 }
 
-void debugOutput(const char* text)
+namespace {
+
+// TAVO_DEBUG read once, at the first question; showDebugOutput overrides it.
+int& debugShownSetting()
+{
+    static int shown = [] {
+        const char* value = std::getenv("TAVO_DEBUG");
+        return value && *value && std::strcmp(value, "0") != 0 ? 1 : 0;
+    }();
+    return shown;
+}
+
+}  // namespace
+
+bool debugOutputShown()
+{
+    return debugShownSetting() != 0;
+}
+
+void showDebugOutput(bool shown)
+{
+    debugShownSetting() = shown ? 1 : 0;
+}
+
+void errorOutput(const char* text)
 {
     // Standard error is unbuffered and locked per call: the whole text leaves in one write, so
     // lines from other threads never land inside it. A write that fails (the reader went away:
@@ -115,14 +146,32 @@ void debugOutput(const char* text)
     std::fputs(text, stderr);
 }
 
-void debugPrintf(const char* format, ...)
+void errorPrintf(const char* format, ...)
 {
     char text[8192];
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    debugOutput(text);
+    errorOutput(text);
+}
+
+void debugOutput(const char* text)
+{
+    if (debugOutputShown())
+        errorOutput(text);
+}
+
+void debugPrintf(const char* format, ...)
+{
+    if (!debugOutputShown())
+        return;
+    char text[8192];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    errorOutput(text);
 }
 
 }  // namespace platform

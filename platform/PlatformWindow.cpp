@@ -262,9 +262,9 @@ bool openDisplay()
     if (startVideo())
         return true;
     if (const char* display = environmentValue("DISPLAY"))
-        debugPrintf("No display found: the X display \"%s\" cannot be opened.\n", display);
+        errorPrintf("No display found: the X display \"%s\" cannot be opened.\n", display);
     else
-        debugPrintf("No display found: DISPLAY is not set.\n");
+        errorPrintf("No display found: DISPLAY is not set.\n");
     return false;
 }
 

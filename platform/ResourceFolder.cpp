@@ -1,7 +1,11 @@
 // Finding the show's data folder: in the folder the program was started in, else beside the
-// program's own file, so that the show starts from any folder.
+// program's own file, else where the show is installed, so that the show starts from any folder.
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
+
+#include <unistd.h>  // access
 
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
@@ -9,7 +13,8 @@
 namespace tavoFramework {
 namespace platform {
 
-ResourceSearch findResourceFolder(const std::string& current, const std::string& program)
+ResourceSearch findResourceFolder(const std::string& current, const std::string& program,
+                                  const std::vector<std::string>& installed)
 {
     namespace fs = std::filesystem;
     std::vector<fs::path> candidates{fs::path(current) / "resources"};
@@ -21,9 +26,15 @@ ResourceSearch findResourceFolder(const std::string& current, const std::string&
         candidates.push_back(above / "resources");
     }
 
+    const std::size_t ownCount = candidates.size();
+    for (const std::string& folder : installed)
+        candidates.push_back(fs::path(folder));
+
     ResourceSearch search;
-    for (const fs::path& candidate : candidates) {
-        const std::string name = candidate.lexically_normal().string();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        std::string name = candidates[i].lexically_normal().string();
+        if (name.size() > 1 && name.back() == '/')
+            name.pop_back();
         bool seen = false;
         for (const std::string& tried : search.tried)
             seen = seen || tried == name;
@@ -33,6 +44,7 @@ ResourceSearch findResourceFolder(const std::string& current, const std::string&
         std::error_code error;
         if (fs::is_directory(name, error)) {
             search.folder = name;
+            search.installed = i >= ownCount;
             break;
         }
     }
@@ -46,19 +58,70 @@ std::string programFolder()
     return error ? std::string() : file.parent_path().string();
 }
 
-bool enterResourceFolder()
+std::vector<std::string> installedResourceFolders(const std::string& program)
 {
-    const ResourceSearch search = findResourceFolder(workingDirectory(), programFolder());
+    namespace fs = std::filesystem;
+    std::vector<std::string> folders;
+    if (!program.empty())
+        folders.push_back((fs::path(program).lexically_normal().parent_path() / "share" / "tavoFramework").string());
+#ifdef TAVO_INSTALLED_RESOURCES
+    folders.push_back(TAVO_INSTALLED_RESOURCES);
+#endif
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::istringstream list(dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share");
+    for (std::string folder; std::getline(list, folder, ':');)
+        if (!folder.empty() && folder[0] == '/')  // relative entries are not taken, as the XDG rules say
+            folders.push_back((fs::path(folder) / "tavoFramework").string());
+    return folders;
+}
+
+namespace {
+
+// $variable when it holds an absolute path, else $HOME/fallback; empty when neither is set.
+std::string xdgFolder(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/')
+        return std::string(value) + "/tavoFramework";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/" + fallback + "/tavoFramework";
+    return std::string();
+}
+
+}  // namespace
+
+std::string userDataFolder()
+{
+    return xdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string userStateFolder()
+{
+    return xdgFolder("XDG_STATE_HOME", ".local/state");
+}
+
+bool folderWritable(const std::string& folder)
+{
+    return access(folder.c_str(), W_OK) == 0;
+}
+
+bool enterResourceFolder(bool* installed)
+{
+    const std::string program = programFolder();
+    const ResourceSearch search = findResourceFolder(workingDirectory(), program, installedResourceFolders(program));
+    if (installed)
+        *installed = search.installed;
     if (search.folder.empty()) {
-        debugOutput("No resources folder found. Folders tried:\n");
+        errorOutput("No resources folder found. Folders tried:\n");
         for (const std::string& folder : search.tried)
-            debugPrintf("  %s\n", folder.c_str());
+            errorPrintf("  %s\n", folder.c_str());
         return false;
     }
     std::string error;
     if (enterResourceFolder(search.folder, error))
         return true;
-    debugPrintf("%s\n", error.c_str());
+    errorPrintf("%s\n", error.c_str());
     return false;
 }
 

@@ -46,9 +46,13 @@ void write(std::uint32_t level, const char* module, const char* format, ...)
     const bool toDebugger = outputMode == TRACE_DEBUGGER || outputMode == TRACE_BOTH;
     const bool toFile = outputMode == TRACE_FILE || outputMode == TRACE_BOTH;
     if (toDebugger) {
-        // The whole line in one piece: lines of other threads never land inside it.
+        // The whole line in one piece: lines of other threads never land inside it. Warnings and
+        // worse are for the user and always shown; INFO lines only with the debugger output.
         const std::string line = std::string(levelName(level)) + " (" + module + "): " + message + "\n";
-        platform::debugOutput(line.c_str());
+        if (level <= WARNING)
+            platform::errorOutput(line.c_str());
+        else
+            platform::debugOutput(line.c_str());
     }
     if (toFile && file) {
         std::fprintf(file, "%s (%s): %s\n", levelName(level), module, message);

@@ -30,7 +30,7 @@ unsigned bitOf(ShowProgram program)
     return 0;
 }
 
-enum class Id { Help, Resources, Size, Window, Fullscreen, Start, AudioDevice, ListAudioDevices, EndWithMusic, Watch, NoWatch, Fps, From, To, Quality };
+enum class Id { Help, Debug, ResetUserData, Resources, Size, Window, Fullscreen, Start, AudioDevice, ListAudioDevices, EndWithMusic, Watch, NoWatch, Fps, From, To, Quality };
 
 struct Option {
     Id id;
@@ -41,6 +41,8 @@ struct Option {
 
 const Option options[] = {
     {Id::Help, "help", nullptr, ALL},
+    {Id::Debug, "debug", nullptr, ALL},
+    {Id::ResetUserData, "reset-user-data", nullptr, ALL},
     {Id::Resources, "resources", "DIR", ALL},
     {Id::Size, "size", "WxH", ALL},
     {Id::Window, "window", nullptr, SHOW | EDITOR},
@@ -65,9 +67,10 @@ bool parseInteger(const std::string& text, int& value)
     return true;
 }
 
+// "1280x720"; the X may be a capital, as people type it.
 bool parseSize(const std::string& text, int& width, int& height)
 {
-    const std::size_t x = text.find('x');
+    const std::size_t x = text.find_first_of("xX");
     return x != std::string::npos && parseInteger(text.substr(0, x), width) && parseInteger(text.substr(x + 1), height);
 }
 
@@ -101,6 +104,8 @@ bool take(Id id, const std::string& value, const std::string& spelled, CommandLi
     double number = 0;
     switch (id) {
     case Id::Help: line.help = true; return true;
+    case Id::Debug: line.debug = true; return true;
+    case Id::ResetUserData: line.resetUserData = true; return true;
     case Id::Window: line.window = true; return true;
     case Id::Fullscreen: line.fullscreen = true; return true;
     case Id::ListAudioDevices: line.listAudioDevices = true; return true;
@@ -147,7 +152,7 @@ bool take(Id id, const std::string& value, const std::string& spelled, CommandLi
 // What the options mean together, once all are read.
 bool checkTogether(ShowProgram program, CommandLine& line, std::string& error)
 {
-    if (line.help)
+    if (line.help || line.resetUserData)
         return true;
     if (line.window && line.fullscreen) {
         error = "--window and --fullscreen exclude each other";
@@ -235,6 +240,11 @@ bool parseCommandLine(ShowProgram program, int argc, const char* const* argv, Co
                 option = &candidate;
         if (!option || !(option->programs & bitOf(program))) {
             error = "unknown option '" + (hasValue ? argument.substr(0, argument.find('=')) : argument) + "'";
+            // The show's --start is the capture's --from, and the other way round.
+            if (option && option->id == Id::Start && program == ShowProgram::Capture)
+                error += "; the capture's first frame is set with --from SECONDS";
+            else if (option && option->id == Id::From)
+                error += "; the show begins later with --start SECONDS";
             return false;
         }
         const std::string spelled = "--" + name;
@@ -268,11 +278,19 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
                "                      described end, else the end of the music rounded up to a whole\n"
                "                      second)\n"
                "  --quality N         the H.264 encoder's constant quality, 1 (best) to 51 (20)\n"
-               "  --resources DIR     the show's files (./resources, else beside the program)\n"
+               "  --resources DIR     the show's files (./resources, else beside the program, else the\n"
+               "                      installed show)\n"
+               "  --reset-user-data   play the installed show again: your edited sync file (below) is\n"
+               "                      moved aside, and the program ends\n"
+               "  --debug             also print the loading notes and INFO trace lines on standard\n"
+               "                      error (as TAVO_DEBUG=1 does); warnings are always printed\n"
                "  -h, --help          this text\n"
                "\n"
-               "Files: the music, sync file and pictures are read from the resources folder; the video\n"
-               "goes to OUTPUT.mp4, named relative to the folder the program was started in.\n"
+               "Files: the music, sync file and pictures are read from the resources folder (./resources,\n"
+               "else beside the program or above it, else the installed show in share/tavoFramework); the\n"
+               "sync file edited in an installed show, $XDG_DATA_HOME/tavoFramework/data/demosynch.dat\n"
+               "(default ~/.local/share/...), is played instead when it exists. The video goes to\n"
+               "OUTPUT.mp4, named relative to the folder the program was started in.\n"
                "Exit status: 0 done, 1 failed or stopped (Ctrl+C), 2 bad command line.\n";
 
     const bool editor = program == ShowProgram::Editor;
@@ -299,7 +317,12 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
                      "                        prompter files, music and sync file (off: the show stays as loaded)\n";
     text += "  --audio-device NAME   play on this output device (default: the system's default)\n"
             "  --list-audio-devices  print the names --audio-device takes, one a line, and exit\n"
-            "  --resources DIR       the show's files (default: ./resources, else beside the program)\n"
+            "  --resources DIR       the show's files (default: ./resources, else beside the program,\n"
+            "                        else the installed show)\n"
+            "  --reset-user-data     play the installed show again: your edited sync file (below) is\n"
+            "                        moved aside, and the program ends\n"
+            "  --debug               also print the loading notes and INFO trace lines on standard\n"
+            "                        error (as TAVO_DEBUG=1 does); warnings are always printed\n"
             "  -h, --help            this text\n"
             "\n"
             "Keys: in the launcher Enter launches and Escape exits. In the show Escape ends it,\n"
@@ -309,8 +332,15 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
         text += "The editor's keys and mouse actions are listed in README.md.\n";
     text += "\n"
             "Files: " + platform::filePath(SHOW_SYNC_FILE) + " (the controllers), the music in data/, the pictures and the\n"
-            "prompter's files in karaoke/, all in the resources folder. The launcher's last choice is\n"
-            "kept in $XDG_CONFIG_HOME/tavoFramework/launcher.conf (default ~/.config/...).\n"
+            "prompter's files in karaoke/, all in the resources folder: ./resources, else beside the\n"
+            "program or above it, else the installed show (share/tavoFramework, then $XDG_DATA_DIRS).\n"
+            "An installed show (or a resources folder that cannot be written) is not written to: the\n"
+            "editor saves the sync file in $XDG_DATA_HOME/tavoFramework/" + platform::filePath(SHOW_SYNC_FILE) + "\n"
+            "(default ~/.local/share/...) and its snapshots in $XDG_STATE_HOME/tavoFramework/editor/\n"
+            "(default ~/.local/state/...), and the show plays that sync file when it exists.\n"
+            "The launcher's last choice is kept in $XDG_CONFIG_HOME/tavoFramework/" +
+            std::string(editor ? LauncherState::editorMemory : LauncherState::showMemory) + "\n"
+            "(default ~/.config/...).\n"
             "Exit status: 0 after the show, 1 without a display or resources folder, 2 bad command line.\n";
     return text;
 }

@@ -21,6 +21,8 @@ struct CommandLine {
     };
 
     bool help = false;                // --help, -h
+    bool debug = false;               // --debug: the debugger output (notes, INFO trace) on standard error
+    bool resetUserData = false;       // --reset-user-data: the user's copy of the sync file moved aside
     bool listAudioDevices = false;    // --list-audio-devices
     std::string resources;            // --resources DIR; empty: ./resources, then beside the program
     int width = 0, height = 0;        // --size WxH; 0: not given

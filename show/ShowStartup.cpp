@@ -10,6 +10,7 @@
 #include "platform/Trace.h"
 #include "runtime/Demo.h"
 #include "runtime/ShowConstants.h"
+#include "show/ShowFiles.h"
 #include "show/ShowLayers.h"
 #include "sync/Sync_ControllerList.h"
 
@@ -34,15 +35,16 @@ void startSound(const std::string& audioDevice)
     }
 }
 
-// Reads the show's controllers. The list's reader names a refused file itself; a missing one is
+// Reads the show's controllers (the user's copy when this run plays it, show/ShowFiles.h). The list's reader names a refused file itself; a missing one is
 // named here, since the whole show then runs without its keys.
 void loadSyncFile(Sync_ControllerList& controllers)
 {
-    const platform::LoadResult loaded = controllers.loadFile(SHOW_SYNC_FILE);
+    const std::string& file = ShowFiles::current().playedSyncFile;
+    const platform::LoadResult loaded = controllers.loadFile(file.c_str());
     if (loaded.outcome == platform::LoadResult::Missing)
         Trace::write(WARNING, "syncFile",
                      "unable to load file: %s %s: expected the show's controllers there; every controller starts at 0",
-                     platform::filePath(SHOW_SYNC_FILE).c_str(), loaded.error.c_str());
+                     platform::filePath(file.c_str()).c_str(), loaded.error.c_str());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "editor/Sync_Editor.h"
 #include "platform/launcher/Launcher.h"
+#include "platform/DebugOutput.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -26,6 +27,7 @@
 #include "show/Show.h"
 #include "show/ShowDescription.h"
 #include "show/ShowEditor.h"
+#include "show/ShowFiles.h"
 #include "show/ShowStartup.h"
 
 using namespace tavoFramework;
@@ -36,6 +38,19 @@ constexpr const char* windowTitle = "oru";
 constexpr int badCommandLine = 2;
 constexpr ShowProgram thisProgram = TAVO_EDITOR ? ShowProgram::Editor : ShowProgram::Show;
 constexpr int endWithMusicGraceMs = 250;  // the device's buffer, heard after the last sound is handed out
+
+// Once, on standard error, when the user's copy of the sync file is in play: which file the show
+// plays, and where the editor saves.
+void sayPlayedSyncFile(const std::string& program, const ShowFiles& files)
+{
+    const std::string played = platform::filePath(files.playedSyncFile.c_str());
+    if (files.playedSyncFile == files.savedSyncFile)
+        std::fprintf(stderr, "%s: playing your edited sync file %s (--reset-user-data goes back to the installed one)\n",
+                     program.c_str(), played.c_str());
+    else if (TAVO_EDITOR)
+        std::fprintf(stderr, "%s: playing the installed sync file %s; saves go to %s\n", program.c_str(),
+                     (platform::workingDirectory() + "/" + played).c_str(), files.savedSyncFile.c_str());
+}
 
 int refuse(const std::string& program, const std::string& why)
 {
@@ -68,7 +83,13 @@ void playShow(Show& show, const CommandLine& options)
         demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(show.music().stream) + endWithMusicGraceMs));
     if (TAVO_EDITOR) {
         demo.setHoldAtEnd(true);  // an author's work goes on past the show's end
-        demo.attachEditor(makeShowEditor(demo, waveform.get(), windowTitle));
+        std::unique_ptr<Sync_Editor> editor = makeShowEditor(demo, waveform.get(), windowTitle);
+        const ShowFiles& files = ShowFiles::current();
+        std::string error;
+        if (!files.makeFolders(error))
+            Trace::write(WARNING, "editor", "%s; saves and snapshots will fail", error.c_str());
+        editor->placeFiles(files.savedSyncFile, files.editorFolder, files.playedSyncFile);
+        demo.attachEditor(std::move(editor));
     }
     if (options.watchesFiles(thisProgram))
         demo.watchFolders(showWatchedFolders());
@@ -89,6 +110,8 @@ int main(int argc, char** argv)
         std::fputs(commandLineUsage(thisProgram, program).c_str(), stdout);
         return 0;
     }
+    if (options.debug)
+        platform::showDebugOutput(true);
     if (options.listAudioDevices || !options.audioDevice.empty()) {
         const std::vector<std::string> devices = sound::outputDevices();
         if (options.listAudioDevices) {
@@ -112,8 +135,20 @@ int main(int argc, char** argv)
 
     platform::catchQuitSignals();
     platform::returnLargeBlocksWhenFreed();
-    if (options.resources.empty() && !platform::enterResourceFolder())
+    bool installed = false;
+    if (options.resources.empty() && !platform::enterResourceFolder(&installed))
         return 1;
+    // An installed show plays (and the editor saves) the user's own copy of the sync file.
+    const ShowFiles files = ShowFiles::forEnteredResources(installed);
+    ShowFiles::choose(files);
+    if (options.resetUserData) {
+        std::string message;
+        const bool reset = files.resetUserData(message);
+        std::fprintf(reset ? stdout : stderr, "%s: %s\n", program.c_str(), message.c_str());
+        return reset ? 0 : 1;
+    }
+    if (files.userData)
+        sayPlayedSyncFile(program, files);
     Trace::configure({INFO, TRACE_DEBUGGER, ERROR});
     Trace::write(INFO, "trace", "Trace started");
     Trace::write(INFO, "trace", "Enabled quit on trace level: %d", static_cast<int>(Trace::quitLevel));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/BatchProcess.h"
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/QuitSignals.h"
@@ -16,6 +17,7 @@
 #include "runtime/ShowConstants.h"
 #include "show/OfflineShow.h"
 #include "show/ShowDescription.h"
+#include "show/ShowFiles.h"
 #include "show/capture/ShowCapture.h"
 
 using namespace tavoFramework;
@@ -43,20 +45,48 @@ int main(int argc, char** argv)
         std::fputs(commandLineUsage(ShowProgram::Capture, "tavoFrameworkCapture").c_str(), stdout);
         return 0;
     }
-    // Without --resources, the show's own search: ./resources, else beside the program.
+    // Without --resources, the show's own search: ./resources, else beside the program, else the
+    // installed show.
+    bool installed = false;
     if (options.resources.empty()) {
-        options.resources = platform::findResourceFolder(platform::workingDirectory(), platform::programFolder()).folder;
-        if (options.resources.empty())
-            return refuse("no resources folder in . or beside the program; --resources names one");
+        const std::string program = platform::programFolder();
+        const platform::ResourceSearch search = platform::findResourceFolder(
+            platform::workingDirectory(), program, platform::installedResourceFolders(program));
+        if (search.folder.empty()) {
+            std::string tried;
+            for (const std::string& folder : search.tried)
+                tried += (tried.empty() ? "" : ", ") + folder;
+            return refuse("no resources folder found (looked in " + tried + "); --resources names one");
+        }
+        options.resources = search.folder;
+        installed = search.installed;
     }
-    if (!platform::VideoEncoder::checkOutput(options.output, error))
+    if (!options.resetUserData && !platform::VideoEncoder::checkOutput(options.output, error))
         return refuse(error);
     // The show opens its files relative to its resources folder; the output stays where it was named.
     options.output = std::filesystem::absolute(options.output).string();
     if (!platform::enterResourceFolder(options.resources, error))
         return refuse(error);
+    // An installed show is captured with the user's own copy of the sync file, when there is one.
+    const ShowFiles files = ShowFiles::forEnteredResources(installed);
+    ShowFiles::choose(files);
+    if (options.resetUserData) {
+        std::string message;
+        const bool reset = files.resetUserData(message);
+        std::fprintf(reset ? stdout : stderr, "tavoFrameworkCapture: %s\n", message.c_str());
+        return reset ? 0 : failure;
+    }
+    if (files.playedSyncFile == files.savedSyncFile && files.userData)
+        std::fprintf(stderr, "tavoFrameworkCapture: playing your edited sync file %s (--reset-user-data goes back to "
+                             "the installed one)\n", files.playedSyncFile.c_str());
 
-    Trace::configure(OfflineShow::traceSettings);
+    // --debug adds the INFO lines (and the notes) to the warnings the capture always prints.
+    TraceSettings trace = OfflineShow::traceSettings;
+    if (options.debug || platform::debugOutputShown()) {
+        platform::showDebugOutput(true);
+        trace.maxLevel = INFO;
+    }
+    Trace::configure(trace);
 
     OfflineShow show(options.framesPerSecond);
     show.loadMusic();

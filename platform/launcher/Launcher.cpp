@@ -71,7 +71,7 @@ void loadFont()
     if (!fileReadable(file))
         file = fallbackFontFile;
     if (!fileReadable(file) || !io.Fonts->AddFontFromFileTTF(file.c_str(), fontPixels)) {
-        platform::debugPrintf("launcher: no DejaVu Sans font file, using the built-in font\n");
+        platform::errorPrintf("launcher: no DejaVu Sans font file, using the built-in font\n");
         io.Fonts->AddFontDefault();
     }
 }
@@ -153,7 +153,7 @@ void recallChoice(const char* memory)
     if (read == platform::ReadStatus::Read)
         state.recall(std::string(text.begin(), text.end()));
     else if (read != platform::ReadStatus::Missing)
-        platform::debugPrintf("launcher: the last choice is not recalled: %s %s\n", file.c_str(), error.c_str());
+        platform::errorPrintf("launcher: the last choice is not recalled: %s %s\n", file.c_str(), error.c_str());
 }
 
 void rememberChoice(const LauncherResult& launched, const char* memory)
@@ -165,7 +165,7 @@ void rememberChoice(const LauncherResult& launched, const char* memory)
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
     const std::string text = LauncherState::memory(launched);
     if (!platform::replaceFile(file.c_str(), text.data(), text.size()))
-        platform::debugPrintf("launcher: cannot remember the choice in %s\n", file.c_str());
+        platform::errorPrintf("launcher: cannot remember the choice in %s\n", file.c_str());
 }
 
 }  // namespace
@@ -185,7 +185,7 @@ LauncherResult Launcher::show(bool fullscreen, const char* memory)
     state.fullscreen = fullscreen;
     recallChoice(memory);
     if (!platform::startVideo()) {
-        platform::debugPrintf("launcher: no display: %s\n", SDL_GetError());
+        platform::errorPrintf("launcher: no display: %s\n", SDL_GetError());
         return state.result();
     }
     const int x = platform::screenWidth() / 2 - launcherWidth / 2;
@@ -197,7 +197,7 @@ LauncherResult Launcher::show(bool fullscreen, const char* memory)
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR, launcherProcedure);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window->sdl) : nullptr;
     if (!context) {
-        platform::debugPrintf("launcher: no OpenGL window: %s\n", SDL_GetError());
+        platform::errorPrintf("launcher: no OpenGL window: %s\n", SDL_GetError());
         platform::releaseWindow(window);
         return state.result();
     }

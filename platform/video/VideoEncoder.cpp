@@ -31,6 +31,12 @@ namespace {
 
 constexpr int pictureBuffers = 3;        // one being filled, one queued, one being encoded
 constexpr std::int64_t soundBitRate = 192000;
+// The sound is encoded 3 dB below the song's level. AAC's quantisation rings around sudden loud
+// sounds (a clip that starts in the middle of the song starts with one), and the decoded waveform
+// then overshoots the original by up to about 2 dB: a song mastered to peak at -1.1 dBFS came back
+// at +0.95 dBFS, clipped by every player that decodes to 16 bits. 3 dB keeps every decoded sample
+// below full scale with room to spare; a 3 dB softer video is hardly heard as such.
+constexpr float soundGain = 0.70794578f;  // 10^(-3/20)
 constexpr const char* speedPreset = "veryfast";
 
 std::string ffmpegError(int code)
@@ -323,6 +329,11 @@ bool VideoEncoder::Work::encodeSoundUpTo(std::int64_t endFrame, bool last)
             static_cast<int>(count)) {
             fail("sound conversion failed");
             return false;
+        }
+        for (int channel = 0; channel < 2; ++channel) {
+            float* samples = reinterpret_cast<float*>(soundFrame->data[channel]);
+            for (std::int64_t i = 0; i < count; ++i)
+                samples[i] *= soundGain;
         }
         soundFrame->pts = soundEncoded;
         if (!send(soundCodec, soundStream, soundFrame))

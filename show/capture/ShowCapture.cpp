@@ -124,6 +124,8 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
     if (!parseCommandLine(ShowProgram::Capture, argc, argv, line, error))
         return false;
     options.help = line.help;
+    options.debug = line.debug;
+    options.resetUserData = line.resetUserData;
     options.width = line.width;
     options.height = line.height;
     options.framesPerSecond = line.framesPerSecond;

@@ -24,6 +24,8 @@ struct CaptureOptions {
     std::string resources;  // empty: ./resources, else beside the program
     std::string output;    // the video file
     bool help = false;
+    bool debug = false;    // --debug: INFO trace lines and notes on standard error too
+    bool resetUserData = false;  // --reset-user-data
 };
 
 // Reads the command line (argv[1] on) with the show programs' parser (show/CommandLine.h), as the

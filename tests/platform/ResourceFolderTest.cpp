@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +90,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResourceFolder, testing::ValuesIn(folderCases),
                          });
 
 // A folder named by the user is entered, or refused with one line saying what is wrong with it.
+// After the folders of the checkout, the installed ones: the first that exists is taken, and the
+// search says it is installed (never to be written); a checkout's folder still comes first.
+TEST(ResourceFolder, InstalledFoldersComeAfterTheCheckouts)
+{
+    char pattern[] = "/tmp/tavo-installed-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    fs::create_directories(root / "start");
+    fs::create_directories(root / "usr/bin");
+    fs::create_directories(root / "data2/tavoFramework");
+    const std::vector<std::string> installed{(root / "usr/share/tavoFramework").string(), (root / "data1/tavoFramework").string(),
+                                             (root / "data2/tavoFramework/").string()};
+
+    platform::ResourceSearch search = platform::findResourceFolder((root / "start").string(), (root / "usr/bin").string(), installed);
+    EXPECT_EQ(search.folder, (root / "data2/tavoFramework").string());
+    EXPECT_TRUE(search.installed);
+    EXPECT_EQ(search.tried.size(), 6u);
+
+    fs::create_directories(root / "usr/share/tavoFramework");
+    search = platform::findResourceFolder((root / "start").string(), (root / "usr/bin").string(), installed);
+    EXPECT_EQ(search.folder, (root / "usr/share/tavoFramework").string());
+
+    fs::create_directories(root / "start/resources");
+    search = platform::findResourceFolder((root / "start").string(), (root / "usr/bin").string(), installed);
+    EXPECT_EQ(search.folder, (root / "start/resources").string());
+    EXPECT_FALSE(search.installed);
+    fs::remove_all(root);
+}
+
+// The installed folders: the installation's own share folder beside bin, then the data folders of
+// $XDG_DATA_DIRS (relative entries left out; the default when unset); the user's XDG folders.
+TEST(ResourceFolder, InstalledAndUserFoldersFollowTheXdgRules)
+{
+    const char* savedDirs = std::getenv("XDG_DATA_DIRS");
+    const std::string saved = savedDirs ? savedDirs : "";
+    setenv("XDG_DATA_DIRS", "/opt/a/share:relative/share::/opt/b/share/", 1);
+    std::vector<std::string> folders = platform::installedResourceFolders("/opt/tavo/bin");
+    ASSERT_GE(folders.size(), 3u);
+    EXPECT_EQ(folders.front(), "/opt/tavo/share/tavoFramework");
+    EXPECT_EQ(folders[folders.size() - 2], "/opt/a/share/tavoFramework");
+    EXPECT_EQ(folders.back(), "/opt/b/share/tavoFramework");
+    unsetenv("XDG_DATA_DIRS");
+    folders = platform::installedResourceFolders("");
+    ASSERT_GE(folders.size(), 2u);
+    EXPECT_EQ(folders[folders.size() - 2], "/usr/local/share/tavoFramework");
+    EXPECT_EQ(folders.back(), "/usr/share/tavoFramework");
+    if (savedDirs)
+        setenv("XDG_DATA_DIRS", saved.c_str(), 1);
+
+    const struct {
+        const char *dataHome, *stateHome, *home;
+        const char *data, *state;
+    } cases[] = {
+        {"/x/data", "/x/state", "/home/u", "/x/data/tavoFramework", "/x/state/tavoFramework"},
+        {nullptr, nullptr, "/home/u", "/home/u/.local/share/tavoFramework", "/home/u/.local/state/tavoFramework"},
+        {"relative", "", "/home/u", "/home/u/.local/share/tavoFramework", "/home/u/.local/state/tavoFramework"},
+        {nullptr, nullptr, nullptr, "", ""},
+    };
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const auto set = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
+        set("XDG_DATA_HOME", c.dataHome);
+        set("XDG_STATE_HOME", c.stateHome);
+        set("HOME", c.home);
+        EXPECT_EQ(platform::userDataFolder(), c.data);
+        EXPECT_EQ(platform::userStateFolder(), c.state);
+    }
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_STATE_HOME");
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
 TEST(ResourceFolder, NamedFolderIsEnteredOrRefused)
 {
     char pattern[] = "/tmp/tavo-named-XXXXXX";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DebugOutput.h"
 #include "platform/MessageQueue.h"
 #include "platform/Trace.h"
 
@@ -125,6 +126,36 @@ TEST_F(TraceTest, LevelsModesAndQuitTest)
         EXPECT_EQ(writes, expected);
         EXPECT_EQ(takeQuitMessages(), c.quits ? 1 : 0);
     }
+}
+
+// A quiet terminal: without the debugger output shown, standard error gets warnings and worse but
+// neither INFO lines nor the notes written straight to the debugger output; shown, it gets all.
+TEST_F(TraceTest, InfoLinesAndNotesOnlyWithTheDebuggerOutputShown)
+{
+    const bool savedShown = platform::debugOutputShown();
+    Trace::maxLevel = INFO;
+    Trace::outputMode = TRACE_DEBUGGER;
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown");
+        platform::showDebugOutput(shown);
+        for (std::uint32_t level = CRITICAL; level <= INFO; ++level) {
+            SCOPED_TRACE(Trace::levelName(level));
+            writes.clear();
+            Trace::write(level, "mod", "text");
+            const bool expectWritten = shown || level <= WARNING;
+            EXPECT_EQ(writes, expectWritten ? debuggerLine(Trace::levelName(level), "mod", "text") : std::vector<Write>{});
+        }
+        writes.clear();
+        platform::debugPrintf("pushing %s\n", "stagelight");
+        platform::errorPrintf("No display found: DISPLAY is not set.\n");
+        std::vector<Write> expected;
+        if (shown)
+            expected.push_back({'d', "pushing stagelight\n"});
+        expected.push_back({'d', "No display found: DISPLAY is not set.\n"});
+        EXPECT_EQ(writes, expected);
+    }
+    platform::showDebugOutput(savedShown);
+    takeQuitMessages();
 }
 
 TEST_F(TraceTest, LevelNames)

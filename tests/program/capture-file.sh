@@ -21,6 +21,14 @@ expect_near "$(stream_entry "$video" a start_time)" "$(stream_entry "$video" v s
 level=$(peak_level "$video")
 awk -v l="$level" 'BEGIN { exit !(l > -20) }' || fail "the song is missing from the sound track (peak $level dB)"
 
+# A clip that starts in the loudest part of the song: AAC's ringing around the sudden start once
+# took the decoded sound past full scale (the song itself peaks at -1.1 dBFS). It stays below.
+loud=$work/loud.mp4
+"$capture" --size 64x64 --fps 10 --from 150 --to 151 "$loud" 2>"$work/stderr" || fail "the loud capture failed"
+level=$(peak_level "$loud")
+echo "decoded peak of the clip from 150 s: $level dBFS"
+awk -v l="$level" 'BEGIN { exit !(l < -0.5 && l > -12) }' || fail "the decoded sound peaks at $level dBFS"
+
 # Picture 30 shows show time 31 s.
 decode_picture "$video" 30 "$work/picture.png"
 mkdir "$work/stills"

@@ -23,6 +23,8 @@ launcher_title="lumafest 2011 - tirrel 20"
 # The launcher remembers its last choice in the user's configuration folder: each test gets a
 # fresh one of its own, never the real user's.
 export XDG_CONFIG_HOME=$work/config
+# The tests read the trace's INFO lines and the loading notes, which a program prints only when asked.
+export TAVO_DEBUG=1
 
 fail() {
   echo "FAIL: $*" >&2

@@ -57,7 +57,7 @@ CASES
 
 # Asked for by name, the off-screen driver still opens: the launcher waits there unseen, and
 # SIGTERM ends the program normally.
-start_show -u DISPLAY SDL_VIDEODRIVER=offscreen
+start_show -u DISPLAY SDL_VIDEODRIVER=offscreen TAVO_DEBUG=1  # its trace lines are read below
 ! wait_end 2 || fail "the show on the off-screen driver ended by itself (status $exit_status)"
 kill -TERM "$show_pid"
 wait_end 5 || fail "on the off-screen driver: still running 5 seconds after SIGTERM"

@@ -51,6 +51,7 @@ TEST(CommandLine, TheShowsOptions)
         {"any size in a window", {"--size=1000x700", "--window"}, 1000, 700, true, false, true, -1},
         {"a launcher size, full screen", {"--fullscreen", "--size", "1920x1080"}, 1920, 1080, false, true, true, -1},
         {"size alone", {"--size", "1280x720"}, 1280, 720, false, false, true, -1},
+        {"a capital X in the size", {"--window", "--size", "640X360"}, 640, 360, true, false, true, -1},
         {"window alone", {"--window"}, 0, 0, true, false, true, -1},
         {"start", {"--start", "60"}, 0, 0, false, false, false, 60},
         {"start with a fraction", {"--start=12.5"}, 0, 0, false, false, false, 12.5},
@@ -89,7 +90,9 @@ TEST(CommandLine, MistakesAreRefusedWithOneLine)
         {ShowProgram::Show, {"--bogus"}, "unknown option '--bogus'"},
         {ShowProgram::Show, {"-x"}, "unknown option '-x'"},
         {ShowProgram::Show, {"--fps", "30"}, "unknown option '--fps'"},
-        {ShowProgram::Capture, {"--start=5", "out.mp4"}, "unknown option '--start'"},
+        {ShowProgram::Capture, {"--start=5", "out.mp4"}, "unknown option '--start'; the capture's first frame is set with --from SECONDS"},
+        {ShowProgram::Show, {"--from", "5"}, "unknown option '--from'; the show begins later with --start SECONDS"},
+        {ShowProgram::Show, {"--size", "640x"}, "bad value '640x' for --size: a size is written WIDTHxHEIGHT, such as 1280x720"},
         {ShowProgram::Show, {"stray"}, "unexpected argument 'stray'"},
         {ShowProgram::Show, {"--size"}, "--size needs a value (WxH)"},
         {ShowProgram::Show, {"--window=yes"}, "--window takes no value"},
@@ -172,6 +175,10 @@ TEST(CommandLine, TheCapturesOptions)
     EXPECT_EQ(parsed.line.quality, 18);
     EXPECT_EQ(parsed.line.resources, "res");
     EXPECT_EQ(parsed.line.output, "-odd name.mp4");
+    const Parsed capital = parse(ShowProgram::Capture, {"--size", "640X360", "out.mp4"});
+    ASSERT_TRUE(capital.ok) << capital.error;
+    EXPECT_EQ(capital.line.width, 640);
+    EXPECT_EQ(capital.line.height, 360);
     const Parsed defaults = parse(ShowProgram::Capture, {"out.mp4"});
     ASSERT_TRUE(defaults.ok) << defaults.error;
     EXPECT_EQ(defaults.line.width, 1280);
@@ -189,13 +196,15 @@ TEST(CommandLine, UsageNamesEveryOptionTheProgramTakes)
     } cases[] = {
         {ShowProgram::Show,
          {"usage: name [options]", "--help", "--resources DIR", "--size WxH", "--window", "--fullscreen", "--start SECONDS",
-          "--audio-device NAME", "--list-audio-devices", "--end-with-music", "--watch", "Escape", "F10",
-          "data/demosynch.dat"},
-         {"--fps", "--quality", "--no-watch"}},
-        {ShowProgram::Editor, {"--no-watch", "--end-with-music"}, {"--watch ", "--fps"}},
+          "--audio-device NAME", "--list-audio-devices", "--end-with-music", "--watch", "--debug", "Escape", "F10",
+          "data/demosynch.dat", "tavoFramework/launcher.conf"},
+         {"--fps", "--quality", "--no-watch", "editor-launcher.conf"}},
+        {ShowProgram::Editor,
+         {"--no-watch", "--end-with-music", "--debug", "tavoFramework/editor-launcher.conf"},
+         {"--watch ", "--fps", "tavoFramework/launcher.conf"}},
         {ShowProgram::Capture,
          {"usage: name [options] OUTPUT.mp4", "--size WxH", "--fps N", "--from SECONDS", "--to SECONDS", "--quality N",
-          "--resources DIR", "--help"},
+          "--resources DIR", "--debug", "--help"},
          {"--start", "--window", "--audio-device", "watch"}},
     };
     for (const auto& c : cases) {

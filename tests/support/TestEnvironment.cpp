@@ -1,5 +1,5 @@
 // Every test program runs headless unless its environment says otherwise: SDL's offscreen video
-// driver (EGL on Mesa) and its dummy audio driver. Set before main, so before any test starts SDL.
+// driver (EGL on Mesa) and its dummy audio driver, with the debugger output shown. Set before main, so before any test starts SDL.
 // In the sanitized build the sanitizers' options are the program's own defaults (the environment's
 // ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still add to them).
 #include <cstdlib>
@@ -11,6 +11,8 @@ struct HeadlessDefaults {
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // The tests read the debugger output (loading notes, INFO trace lines) on standard error.
+        setenv("TAVO_DEBUG", "1", 0);
     }
 } headlessDefaults;
 
