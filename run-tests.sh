@@ -8,22 +8,24 @@
 #   --quick            stage 1 only
 #   --no-fuzz          stages 1 and 2
 #   --fuzz-seconds N   how long each fuzz target runs in stage 3 (default 30)
-#   --package          after stage 1, build the Debian package, install it, run it and remove it
-#                      again, and run lintian on it (as root; CI does this)
+#   --no-package       skip the Debian package's check, which otherwise follows stage 1 when
+#                      run as root (as CI is): the package is built, installed, run, removed
+#                      again, and checked by lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
 sanitize=1
 fuzz=1
 fuzz_seconds=30
-package=0
+# Installing the package takes root; without it the check is left out, and says so.
+package=$(( $(id -u) == 0 ? 1 : 0 ))
 while (($#)); do
   case "$1" in
     --quick) sanitize=0; fuzz=0 ;;
     --no-fuzz) fuzz=0 ;;
     --fuzz-seconds) fuzz_seconds=${2:?--fuzz-seconds needs a number}; shift ;;
-    --package) package=1 ;;
-    *) echo "usage: run-tests.sh [--quick | --no-fuzz] [--fuzz-seconds N] [--package]" >&2; exit 2 ;;
+    --no-package) package=0 ;;
+    *) echo "usage: run-tests.sh [--quick | --no-fuzz] [--fuzz-seconds N] [--no-package]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -46,6 +48,8 @@ run_tests build
 if ((package)); then
   stage "The Debian package: built, installed, run, removed, and checked by lintian"
   dist/check-package.sh build
+elif (($(id -u) != 0)); then
+  stage "The Debian package's check is left out: installing the package takes root"
 fi
 
 if ((sanitize)); then
