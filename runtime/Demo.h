@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/WindowMessages.h"
@@ -72,6 +73,18 @@ public:
     // A play command or a seek past the end meets the end again. For an author at work: the editor
     // program holds, the shows end. Given before run.
     void setHoldAtEnd(bool hold) { holdsAtEnd = hold; }
+
+    // With `hold`, a paused show still shows the show at its clock, and holds that picture: the
+    // controllers are evaluated at show time and the layers updated with a frame time of no
+    // delta, so nothing moves on (the lights' phase stays) and every edit shows at once. For an
+    // author judging a frame: the editor program holds, the shows keep to drawing without update.
+    // Given before run.
+    void setHoldPictureWhenPaused(bool hold) { holdsPictureWhenPaused = hold; }
+
+    // The window's title, shown again once the F10 and Enter read-outs, which replace it while
+    // their key is held, are let go. Sets it on the window when run has one.
+    void setWindowTitle(const std::string& title);
+    const std::string& windowTitle() const { return title; }
 
     // ---- What an attached editor (and tools) use of the runtime -----------------------------------
 
@@ -185,6 +198,9 @@ private:
     LoadingScreen loading;
     float startSeconds = -1;               // below 0: the schedule's start
     std::uint32_t endLimitMs = 0xFFFFFFFFu;  // none: the schedule's end
+    bool holdsPictureWhenPaused = false;     // paused frames evaluate and update with no delta
+    std::string title;                       // the window's title when no read-out replaces it
+    bool readoutInTitle = false;             // the F10 or Enter read-out replaced the title
     bool holdsAtEnd = false;                 // the end pauses instead of ending run
 };
 

@@ -215,7 +215,7 @@ private:
 
         Sync_ControllerList controllers;
         choreography.apply(controllers);
-        const std::string syncPath = temporary + "/" + platform::filePath(showSyncFile);
+        const std::string syncPath = temporary + "/" + platform::filePath(SHOW_SYNC_FILE);
         if (!controllers.saveFile(syncPath.c_str())) {
             result.status = MakeShowResult::CannotWrite;
             result.message = syncPath + ": cannot be written";
