@@ -263,9 +263,15 @@ void Sync_Timeline::recordKeys() const
     glLineWidth(1);
     glColor3f(0.2f, 0.2f, 0.7f);
     {
+        // Handles that overlap make one rectangle, so that dense keys fill the strip once.
         Primitives handles(GL_QUADS);
-        for (float x : xs)
-            handles.rectangle(x - HANDLE_HALF_WIDTH, KEY_STRIP_BOTTOM, x + HANDLE_HALF_WIDTH, KEY_STRIP_TOP);
+        for (std::size_t k = 0; k < xs.size();) {
+            std::size_t last = k;
+            while (last + 1 < xs.size() && xs[last + 1] - xs[last] <= 2 * HANDLE_HALF_WIDTH)
+                ++last;
+            handles.rectangle(xs[k] - HANDLE_HALF_WIDTH, KEY_STRIP_BOTTOM, xs[last] + HANDLE_HALF_WIDTH, KEY_STRIP_TOP);
+            k = last + 1;
+        }
     }
     {
         Primitives lines(GL_LINES);
