@@ -247,12 +247,33 @@ void Sync_Timeline::recordKeys() const
     }
     // The four parts of every key are drawn part by part, so a line-width change needs no new
     // primitive per key.
-    glColor3f(0.45f, 0.45f, 0.4f);
-    {
-        Primitives lines(GL_LINES);
-        for (float x : xs)
-            lines.line(x, KEY_STRIP_TOP, x, TIMELINE_TOP);
+    // Keys in neighbouring pixel columns make one rectangle of their lines of equal height, so that
+    // dense keys cost a few primitives.
+    const float pixel = 1.0f / static_cast<float>(columns);
+    std::vector<float> single;                  // keys alone in their column: a line each
+    std::vector<std::pair<float, float>> spans;  // neighbouring columns: from, to
+    for (std::size_t k = 0; k < xs.size();) {
+        std::size_t last = k;
+        while (last + 1 < xs.size() && xs[last + 1] - xs[last] <= 1.5f * pixel)
+            ++last;
+        if (last == k)
+            single.push_back(xs[k]);
+        else
+            spans.emplace_back(xs[k], xs[last] + pixel);
+        k = last + 1;
     }
+    const auto runs = [&](float bottom, float top) {
+        {
+            Primitives lines(GL_LINES);
+            for (float x : single)
+                lines.line(x, bottom, x, top);
+        }
+        Primitives rectangles(GL_QUADS);
+        for (const auto& span : spans)
+            rectangles.rectangle(span.first, bottom, span.second, top);
+    };
+    glColor3f(0.45f, 0.45f, 0.4f);
+    runs(KEY_STRIP_TOP, TIMELINE_TOP);
     glLineWidth(2);
     glColor3f(0.8f, 0.8f, 0.7f);
     {
@@ -273,11 +294,7 @@ void Sync_Timeline::recordKeys() const
             k = last + 1;
         }
     }
-    {
-        Primitives lines(GL_LINES);
-        for (float x : xs)
-            lines.line(x, KEY_STRIP_BOTTOM, x, WAVEFORM_BOTTOM);
-    }
+    runs(WAVEFORM_BOTTOM, KEY_STRIP_BOTTOM);
 
     // The curve, evaluated at 1001 points across the window (the step summed as a 32-bit float).
     glColor3f(0.8f, 0.8f, 0.7f);
