@@ -1,7 +1,7 @@
 // The editor's frame at 1280 x 720 beside the show's own frame in the same run: the show drawn by
 // the runtime's drawFrame with the show's layer set, then the editor drawn over it with the
-// selected controller holding 10, 1,000 or 10,000 keys spread over the whole show, all of them
-// on screen. A second show length (twice as long, same keys) shows that the editor's cost follows
+// selected controller holding 10, 1,000, 10,000 or 100,000 keys spread over the whole show, all of
+// them on screen. Times are the process's processor time (the software renderer's threads too). A second show length (twice as long, same keys) shows that the editor's cost follows
 // the keys shown, not the length of the show. Run from the repository root: the layers load the
 // show's pictures and the sync file from resources/.
 #include <benchmark/benchmark.h>
@@ -134,20 +134,22 @@ void editorDraw(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(showFrame)->Iterations(framesMeasured)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(showFrame)->Iterations(framesMeasured)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(editorDraw)
     ->ArgNames({"keys", "showSeconds", "compileEveryFrame"})
     ->Args({10, SHOW_SECONDS, 0})
     ->Args({1000, SHOW_SECONDS, 0})
     ->Args({10000, SHOW_SECONDS, 0})
+    ->Args({100000, SHOW_SECONDS, 0})
     ->Args({1000, 2 * SHOW_SECONDS, 0})
     ->Args({10, SHOW_SECONDS, 1})
     ->Args({1000, SHOW_SECONDS, 1})
     ->Args({10000, SHOW_SECONDS, 1})
+    ->Args({100000, SHOW_SECONDS, 1})
     ->Args({1000, 2 * SHOW_SECONDS, 1})
     ->Iterations(framesMeasured)
-    ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -35,6 +35,10 @@ public:
     // The music's play position in milliseconds as the listener hears it (0 for a track without a
     // stream); none when the show has no music track.
     virtual std::optional<int> musicPosition() const = 0;
+    // Whether the show is paused (by the editor's pause, or holding at its end).
+    virtual bool isPaused() const { return false; }
+    // Seconds of the show's music up to its last sound; none without music. The editor opens on it.
+    virtual std::optional<float> musicLength() const { return std::nullopt; }
     // Shows `title` on the show's window; nothing without a window.
     virtual void setTitle(const std::string& title) = 0;
     // The show's layers with their slots.

@@ -20,6 +20,10 @@ constexpr float FIVE_SECOND_TICK_TOP = 0.195f;
 constexpr float MINUTE_TICK_TOP = 0.21f;
 constexpr float FIVE_SECOND_LABEL_Y = 0.2f;
 constexpr float MINUTE_LABEL_Y = 0.215f;
+// The beat grid's lines from the ruler's foot: bars the tallest, then beats, then finer ones.
+constexpr float GRID_BAR_TOP = 0.205f;
+constexpr float GRID_BEAT_TOP = 0.197f;
+constexpr float GRID_FINE_TOP = 0.188f;
 // Labels at a time (ruler labels, cursor times) start this far left of its line.
 constexpr float LABEL_LEFT = 0.008f;
 
@@ -63,8 +67,16 @@ constexpr float TRANSPORT_Y = 0.87f;    // the transport bar's origin, at CLOCK_
 constexpr float DEBUG_Y = 0.8f;         // the mouse read-out
 constexpr float STATUS_Y = 0.775f;      // the latest command's outcome, ending by STATUS_RIGHT
 constexpr float STATUS_RIGHT = 0.995f;
+constexpr float SNAP_Y = 0.75f;         // the snap toggle's state, ending by STATUS_RIGHT
+constexpr float LOOP_Y = 0.725f;        // the loop region as the capture's --from and --to
 constexpr float RECORD_MODE_X = 0.43f;  // ">>>RECORD MODE<<<"
 constexpr float RECORD_MODE_Y = 0.985f;
+
+// ---- The edited controller's name and the reference's, under the panel titles at the left -----------
+
+constexpr float NAMES_X = 0.025f;
+constexpr float EDITING_Y = 0.905f;
+constexpr float REFERENCE_Y = 0.88f;
 
 // ---- The drop-down panels, titles along the top ----------------------------------------------------
 

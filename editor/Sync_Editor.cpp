@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "editor/EditorLayout.h"
+#include "editor/KeyEdits.h"
 #include "editor/EditorView.h"
+#include "platform/Clipboard.h"
 #include "platform/OpenGL.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
@@ -42,6 +45,14 @@ const ButtonPicture interpolationButtons[] = {
     {"editor//button-man-oneval.png", 0.066f, 0.23f}, {"editor//button-man-oneone.png", 0.066f, 0.17f},
     {"editor//button-man-zerozero.png", 0.066f, 0.11f},
 };
+// What each interpolation button sets, named when the mouse is on it; ids are the positions.
+const char* const interpolationNames[] = {
+    "curve: linear",           "curve: smoothstep",          "curve: exponential",  "curve: inverse exponential",
+    "ends: key value to key value", "ends: key value to 0", "ends: key value to 1", "ends: 0 to key value",
+    "ends: 1 to key value",    "ends: 1 to 1",               "ends: 0 to 0",
+};
+const char* const transportNames[] = {"play", "pause", "record (Space adds keys)"};
+
 const ButtonPicture transportButtons[] = {
     {"editor//button-play.png", 0, 0},
     {"editor//button-pause.png", 0.033f, 0},
@@ -66,12 +77,23 @@ const char* const helpLines[] = {
     "Seek: hold Tab and left-click; the music follows.",
     "Play, pause, record: the buttons at the top right. In record mode each",
     "  press of Space adds a key (value 0) at the music's position.",
+    "Beat grid (data/tempo.txt): G snaps added, moved and recorded keys to it.",
+    "Loop: Shift + drag on the ruler, or I and O at the playhead; L on/off,",
+    "  Shift + L clears it. Copy keys: Ctrl + C; paste at the playhead: Ctrl + V.",
     "Undo: Ctrl + Z, or WORKSPACE > undo.",
     "Save: WORKSPACE > save writes data/demosynch.dat; reset reloads it.",
     "A title starting with * means unsaved edits. Ending the editor with",
     "  them keeps them in a recovery file: WORKSPACE > recover loads it.",
     "F5 hides the editor, F6 shows it again.",
 };
+
+// Width of `text` on screen, in unit space, for a font of `pixelSize` on a viewport `width` wide:
+// an estimate from the face's mean advance.
+float textWidth(const char* text, int pixelSize, int width)
+{
+    return static_cast<float>(std::strlen(text)) * 0.6f * static_cast<float>(pixelSize) /
+           static_cast<float>(std::max(width, 1));
+}
 
 // Text in the font's face, or nothing without a font.
 void print(const BitmapFont* font, float x, float y, float r, float g, float b, float a, const char* text)
@@ -147,7 +169,8 @@ void Sync_Editor::init()
     if (!fontFamily.empty()) {
         textPixelSize = clampInt(std::lround(viewport.height * 0.019), 10, 22);
         textFont = std::make_unique<BitmapFont>(fontFamily.c_str(), textPixelSize);
-        clockFont = std::make_unique<BitmapFont>(fontFamily.c_str(), clampInt(std::lround(viewport.height * 0.03), 14, 34));
+        clockPixelSize = clampInt(std::lround(viewport.height * 0.03), 14, 34);
+        clockFont = std::make_unique<BitmapFont>(fontFamily.c_str(), clockPixelSize);
     }
     timeline.labelFont = textFont.get();
     timeline.rebuild();
@@ -193,12 +216,31 @@ void Sync_Editor::prepare()
     selectedController = count > 0 ? list->at(0) : nullptr;
     timeline.controller = selectedController;
 
+    // The editor opens on the music; the whole show is a right-click on the waveform away.
+    if (const std::optional<float> length = host->musicLength(); length && *length > 0) {
+        const double units = std::ceil(static_cast<double>(*length) * timeline.unitsPerSecond);
+        timeline.windowEnd = static_cast<std::uint32_t>(std::min<double>(std::max(units, 1.0), timeline.totalUnits));
+    }
+    loadTempo();
+    rememberSaved();
+
     // Snapshots need their folder; a fresh checkout may lack it.
     if (!platform::makeDirectory(snapshotFolder.c_str()))
         Trace::write(WARNING, "editor", "The snapshot folder \"%s\" cannot be made; undo will change nothing",
                      snapshotFolder.c_str());
     openFiles();
     layOut();
+}
+
+void Sync_Editor::loadTempo()
+{
+    std::string error;
+    if (tempo.load(TempoMap::FILE_NAME, timeline.showSeconds(), error)) {
+        timeline.tempo = &tempo;
+    } else if (!error.empty()) {
+        Trace::write(WARNING, "editor", "%s; the editor draws no beat grid", error.c_str());
+        notice = Notice{"no beat grid: " + error, true};
+    }
 }
 
 void Sync_Editor::shutdown()
@@ -292,10 +334,11 @@ EditResult Sync_Editor::undo()
     const std::string name = snapshots.back();
     Sync_ControllerList* list = host->controllers();
     const bool read = list && list->loadFile(name.c_str());
-    if (read)
-        setUnsaved(true);
     undoneSnapshots.push_back(name);
     snapshots.pop_back();
+    if (read)
+        forgetSelection();
+    refreshUnsaved();
     timeline.invalidate();
     return report({EditResult::UNDO, read ? EditResult::DONE : EditResult::NOT_READ, name});
 }
@@ -309,7 +352,8 @@ EditResult Sync_Editor::save()
     const bool written = list && list->saveFile(syncFile.c_str());
     if (written) {
         syncFileChangedOnDisk = false;
-        setUnsaved(false);
+        rememberSaved();
+        refreshUnsaved();
         files.noteSyncFile();
         if (!recoveredFile.empty() && platform::deleteFile(recoveredFile.c_str()))
             recoveredFile.clear();
@@ -319,16 +363,21 @@ EditResult Sync_Editor::save()
 
 EditResult Sync_Editor::reset()
 {
+    // An undoable edit: the snapshot goes again when nothing was read.
+    snapshot();
     Sync_ControllerList* list = host->controllers();
     const std::string& source = platform::fileExists(syncFile.c_str()) ? syncFile : resetFrom;
     const bool read = list && list->loadFile(source.c_str());
-    if (read)
-        setUnsaved(false);
     if (read) {
         syncFileChangedOnDisk = false;
-        setUnsaved(false);
+        rememberSaved();
         files.noteSyncFile();
+        forgetSelection();
+    } else {
+        platform::deleteFile(snapshots.back().c_str());
+        snapshots.pop_back();
     }
+    refreshUnsaved();
     timeline.invalidate();
     return report({EditResult::RESET, read ? EditResult::DONE : EditResult::NOT_READ, source});
 }
@@ -344,8 +393,9 @@ EditResult Sync_Editor::recover()
     const bool read = list && list->loadFile(name.c_str());
     if (read) {
         recoveredFile = name;
-        setUnsaved(true);
+        forgetSelection();
     }
+    refreshUnsaved();
     timeline.invalidate();
     return report({EditResult::RECOVER, read ? EditResult::DONE : EditResult::NOT_READ, platform::filePath(name.c_str())});
 }
@@ -371,26 +421,29 @@ void Sync_Editor::reloadFiles(const std::vector<std::string>& changed)
 
     // The editor's own save and reset leave the file as noted: nothing changed for it.
     Sync_ControllerList* list = host->controllers();
-    const std::string syncFile = platform::filePath(SYNC_FILE);
-    if (!list || !named(syncFile) || !files.syncFileChanged())
+    const std::string syncFileName = platform::filePath(syncFile.c_str());
+    if (!list || !named(syncFileName) || !files.syncFileChanged())
         return;
     if (unsaved) {
         Trace::write(WARNING, "editor", "%s changed on disk while this editor holds unsaved edits; nothing is reloaded: "
-                                        "save overwrites the file, reset loads it", syncFile.c_str());
+                                        "save overwrites the file, reset loads it", syncFileName.c_str());
         syncFileChangedOnDisk = true;
         notice = Notice{SYNC_FILE_CHANGED, true};
         // The author has been told: a save now overwrites the file on purpose.
         files.noteSyncFile();
         return;
     }
-    const platform::LoadResult loaded = list->loadFile(SYNC_FILE);
+    const platform::LoadResult loaded = list->loadFile(syncFile.c_str());
     if (loaded.outcome == platform::LoadResult::Missing)
-        Trace::write(WARNING, "editor", "%s is gone; the controllers loaded from it stay in use", syncFile.c_str());
+        Trace::write(WARNING, "editor", "%s is gone; the controllers loaded from it stay in use", syncFileName.c_str());
     if (!loaded)
         return;
     files.noteSyncFile();
+    rememberSaved();
+    refreshUnsaved();
+    forgetSelection();
     timeline.invalidate();
-    Trace::write(INFO, "editor", "%s reloaded", syncFile.c_str());
+    Trace::write(INFO, "editor", "%s reloaded", syncFileName.c_str());
 }
 
 std::string Sync_Editor::status() const
@@ -407,6 +460,141 @@ void Sync_Editor::setUnsaved(bool edited)
     unsaved = edited;
     if (!windowTitle.empty())
         host->setTitle((unsaved ? "*" : "") + windowTitle);
+}
+
+void Sync_Editor::rememberSaved()
+{
+    savedControllers.clear();
+    if (Sync_ControllerList* list = host->controllers())
+        for (int i = 0; i < list->count(); ++i) {
+            const Sync_Controller* controller = list->at(i);
+            savedControllers.push_back({controller->name, controller->keys, controller->segments});
+        }
+}
+
+bool Sync_Editor::differsFromSaved() const
+{
+    Sync_ControllerList* list = host->controllers();
+    const int count = list ? list->count() : 0;
+    if (static_cast<std::size_t>(count) != savedControllers.size())
+        return true;
+    const auto sameKeys = [](const std::vector<Sync_Key>& a, const std::vector<Sync_Key>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Sync_Key& x, const Sync_Key& y) {
+            return x.time == y.time && x.value == y.value;
+        });
+    };
+    const auto sameSegments = [](const std::vector<Sync_Segment>& a, const std::vector<Sync_Segment>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Sync_Segment& x, const Sync_Segment& y) {
+            return x.curve == y.curve && x.ends == y.ends;
+        });
+    };
+    for (int i = 0; i < count; ++i) {
+        const Sync_Controller* controller = list->at(i);
+        const SavedController& saved = savedControllers[static_cast<std::size_t>(i)];
+        if (controller->name != saved.name || !sameKeys(controller->keys, saved.keys) ||
+            !sameSegments(controller->segments, saved.segments))
+            return true;
+    }
+    return false;
+}
+
+void Sync_Editor::refreshUnsaved()
+{
+    setUnsaved(differsFromSaved());
+}
+
+void Sync_Editor::forgetSelection()
+{
+    selection.clear();
+    hoveredKey = -1;
+    selectedInterval = -1;
+    dragMode = DRAG_NONE;
+}
+
+float Sync_Editor::clampTime(float seconds) const
+{
+    if (!(seconds > 0))  // also NaN
+        return 0;
+    return std::min(seconds, timeline.showSeconds());
+}
+
+float Sync_Editor::mouseTime() const
+{
+    return clampTime(timeline.xToTime(mouseX));
+}
+
+float Sync_Editor::snapToGrid(float seconds) const
+{
+    if (!snapOn || tempo.empty())
+        return clampTime(seconds);
+    return clampTime(static_cast<float>(tempo.nearest(timeline.gridDivision(), seconds)));
+}
+
+void Sync_Editor::setLoop(float from, float to)
+{
+    from = clampTime(from);
+    to = clampTime(to);
+    if (to < from)
+        std::swap(from, to);
+    loopStart = from;
+    loopEnd = to;
+    loopSet = to - from >= 0.001f;
+    if (!loopSet)
+        loopOn = false;
+}
+
+std::string Sync_Editor::loopOptions() const
+{
+    if (!loopSet)
+        return std::string();
+    char text[96];
+    std::snprintf(text, sizeof text, "--from %.3f --to %.3f", static_cast<double>(loopStart), static_cast<double>(loopEnd));
+    return text;
+}
+
+std::string Sync_Editor::copyKeys()
+{
+    const std::string text = selectedController ? copyKeysText(*selectedController, selection) : std::string();
+    if (text.empty()) {
+        notice = Notice{"nothing copied: Ctrl + click the keys to copy first", true};
+        return text;
+    }
+    const bool put = platform::setClipboardText(text);
+    std::vector<std::int32_t> keys = selection;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    notice = put ? Notice{"copied " + std::to_string(keys.size()) + (keys.size() == 1 ? " key" : " keys"), false}
+                 : Notice{"NOT COPIED: the clipboard cannot be reached", true};
+    return text;
+}
+
+bool Sync_Editor::pasteKeys(const std::string& text)
+{
+    std::vector<CopiedKey> keys;
+    std::string error;
+    if (!selectedController) {
+        notice = Notice{"NOT PASTED: no controller is selected", true};
+        return false;
+    }
+    if (!parseCopiedKeys(text, keys, error)) {
+        notice = Notice{"NOT PASTED: " + error, true};
+        return false;
+    }
+    const float at = clampTime(host->showTime());
+    if (static_cast<double>(at) + keys.back().time > static_cast<double>(timeline.showSeconds())) {
+        notice = Notice{"NOT PASTED: the keys would reach past the show's end", true};
+        return false;
+    }
+    snapshot();
+    ::tavoFramework::pasteKeys(*selectedController, at, keys);
+    forgetSelection();
+    refreshUnsaved();
+    timeline.invalidate();
+    char line[160];
+    std::snprintf(line, sizeof line, "pasted %zu %s at %.3fs", keys.size(), keys.size() == 1 ? "key" : "keys",
+                  static_cast<double>(at));
+    notice = Notice{line, false};
+    return true;
 }
 
 void Sync_Editor::recordViewport()
@@ -450,6 +638,11 @@ void Sync_Editor::draw()
     timeline.selection = selection;
     timeline.selectedInterval = selectedInterval;
     timeline.currentTime = host->showTime();
+    timeline.pixelWidth = viewport.width;
+    timeline.loopFrom = loopStart;
+    timeline.loopTo = loopEnd;
+    timeline.loopVisible = loopSet;
+    timeline.loopActive = loopSet && loopOn;
 
     if (asyncDown(VK_F5))
         hidden = true;
@@ -482,6 +675,14 @@ void Sync_Editor::draw()
     glDepthMask(GL_TRUE);
 }
 
+void Sync_Editor::beforeFrame()
+{
+    if (!loopSet || !loopOn || host->isPaused())
+        return;
+    if (host->showTime() >= loopEnd)
+        host->seek(loopStart);
+}
+
 void Sync_Editor::drawTexts()
 {
     const BitmapFont* font = textFont.get();
@@ -490,19 +691,20 @@ void Sync_Editor::drawTexts()
     if (hoveredKey != -1 && selectedController) {
         const float x = timeline.timeToX(selectedController->keyTime(hoveredKey)) - KEY_READOUT_LEFT;
         std::snprintf(text, sizeof text, "time: %.03fs", static_cast<double>(selectedController->keyTime(hoveredKey)));
-        print(font, x, KEY_TIME_Y, grey, grey, grey, 1, text);
-        std::snprintf(text, sizeof text, "value: %.03fs", static_cast<double>(selectedController->keyValue(hoveredKey)));
-        print(font, x, KEY_VALUE_Y, grey, grey, grey, 1, text);
+        printOnBacking(font, textPixelSize, x, KEY_TIME_Y, grey, grey, grey, text, false);
+        std::snprintf(text, sizeof text, "value: %.03f", static_cast<double>(selectedController->keyValue(hoveredKey)));
+        printOnBacking(font, textPixelSize, x, KEY_VALUE_Y, grey, grey, grey, text, false);
     }
     if (selectedInterval != -1 && selectedController) {
         const float from = selectedController->keyTime(selectedInterval);
         const float to = selectedController->keyTime(selectedInterval + 1);
         const float x = timeline.timeToX(from);
         interpolationBar.drawBar(x, TIMELINE_TOP);
+        drawIntervalMarks();
         std::snprintf(text, sizeof text, "length: %.03fs", static_cast<double>(to - from));
-        print(font, x, INTERVAL_LENGTH_Y, grey, grey, grey, 1, text);
+        printOnBacking(font, textPixelSize, x, INTERVAL_LENGTH_Y, grey, grey, grey, text, false);
         std::snprintf(text, sizeof text, "from: %.03fs - to: %0.3fs", static_cast<double>(from), static_cast<double>(to));
-        print(font, x, INTERVAL_ENDS_Y, grey, grey, grey, 1, text);
+        printOnBacking(font, textPixelSize, x, INTERVAL_ENDS_Y, grey, grey, grey, text, false);
     }
     if (cursorVisible) {
         {
@@ -514,29 +716,110 @@ void Sync_Editor::drawTexts()
             line.vertex(mouseX, WAVEFORM_BOTTOM);
         }
         std::snprintf(text, sizeof text, "%.4fs", static_cast<double>(cursorTime));
-        print(font, mouseX - LABEL_LEFT, CURSOR_TIME_Y, 1, 1, 1, 1, text);
+        printOnBacking(font, textPixelSize, mouseX - LABEL_LEFT, CURSOR_TIME_Y, 1, 1, 1, text, false);
     }
     if (rangeSelecting) {
         std::snprintf(text, sizeof text, "%.4fs", static_cast<double>(rangeStart));
         print(font, timeline.timeToX(rangeStart) - LABEL_LEFT, CURSOR_TIME_Y, 0.5f, 0.5f, 1, 1, text);
     }
 
-    print(font, CLOCK_X, CLOCK_TITLE_Y, 1, 1, 1, 1, "runtime");
+    drawLabelledTexts();
+    printOnBacking(font, textPixelSize, CLOCK_X, CLOCK_TITLE_Y, 1, 1, 1, "runtime", false);
     std::snprintf(text, sizeof text, "%0.3fs", static_cast<double>(host->showTime()));
-    print(clockFont.get(), CLOCK_X, CLOCK_Y, 1, 1, 1, 1, text);
-    print(font, CLOCK_X, DEBUG_Y, 1, 1, 1, 1, debugText);
+    printOnBacking(clockFont.get(), clockPixelSize, CLOCK_X, CLOCK_Y, 1, 1, 1, text, false);
+    printOnBacking(font, textPixelSize, CLOCK_X, DEBUG_Y, 1, 1, 1, debugText, false);
     // The outcome of the latest command, kept until the next one, failures in red; moved left so
     // that it fits.
     const std::string line = status();
     if (!line.empty() && font) {
-        const float width = static_cast<float>(line.size()) * 0.6f * static_cast<float>(textPixelSize) /
-                            static_cast<float>(std::max(viewport.width, 1));
         const bool failed = notice ? notice->warning : lastResult->failed();
         const float fade = failed ? 0.3f : 1;
-        print(font, std::min(CLOCK_X, STATUS_RIGHT - width), STATUS_Y, 1, fade, fade, 1, line.c_str());
+        printOnBacking(font, textPixelSize, CLOCK_X, STATUS_Y, 1, fade, fade, line, true);
     }
     if (recordMode)
-        print(font, RECORD_MODE_X, RECORD_MODE_Y, 1, 0, 0, 1, ">>>RECORD MODE<<<");
+        printOnBacking(font, textPixelSize, RECORD_MODE_X, RECORD_MODE_Y, 1, 0, 0, ">>>RECORD MODE<<<", false);
+}
+
+void Sync_Editor::drawIntervalMarks()
+{
+    // A frame round the buttons of the selected interval's curve and ends.
+    if (selectedInterval < 0 || selectedInterval >= selectedController->segmentCount())
+        return;
+    const Sync_Segment& segment = selectedController->segment(selectedInterval);
+    glLineWidth(2);
+    glColor3f(1, 0.85f, 0.2f);
+    {
+    Primitives frames(GL_LINES);
+    for (const Sync_Button& button : interpolationBar.buttons) {
+        const bool active = button.id <= 3 ? segment.curve == button.id + 1 : segment.ends == button.id - 3;
+        if (!active)
+            continue;
+        const float x0 = interpolationBar.originX + button.offsetX - 0.005f;
+        const float y0 = interpolationBar.originY + button.offsetY - 0.005f;
+        const float x1 = interpolationBar.originX + button.offsetX + 0.03f;
+        const float y1 = interpolationBar.originY + button.offsetY + 0.06f;
+        frames.line(x0, y0, x1, y0);
+        frames.line(x1, y0, x1, y1);
+        frames.line(x1, y1, x0, y1);
+        frames.line(x0, y1, x0, y0);
+    }
+    }
+    glLineWidth(1);
+}
+
+void Sync_Editor::printOnBacking(const BitmapFont* font, int pixelSize, float x, float y, float r, float g, float b,
+                                 const std::string& line, bool fitRight)
+{
+    if (!font || line.empty())
+        return;
+    const float width = textWidth(line.c_str(), pixelSize, viewport.width);
+    const float rowHeight = 1.35f * static_cast<float>(pixelSize) / static_cast<float>(std::max(viewport.height, 1));
+    if (fitRight)
+        x = std::min(x, STATUS_RIGHT - width);
+    {
+        const AlphaBlending blending;
+        glColor4f(0, 0, 0, 0.6f);
+        Primitives(GL_QUADS).rectangle(x - 0.003f, y - 0.3f * rowHeight, x + width + 0.003f, y + 0.75f * rowHeight);
+    }
+    print(font, x, y, r, g, b, 1, line.c_str());
+}
+
+void Sync_Editor::drawLabelledTexts()
+{
+    // Every read-out on a dark backing, so that it reads over any picture of the show (a white
+    // one from an inverting post-processor too).
+    const BitmapFont* font = textFont.get();
+    const auto backed = [&](float x, float y, float r, float g, float b, const std::string& line, bool fitRight) {
+        printOnBacking(font, textPixelSize, x, y, r, g, b, line, fitRight);
+    };
+    backed(NAMES_X, EDITING_Y, 1, 1, 1,
+           "editing: " + (selectedController ? selectedController->name : std::string("(no controller)")), false);
+    if (timeline.referenceController)
+        backed(NAMES_X, REFERENCE_Y, 0.8f, 0.8f, 0.5f, "reference: " + timeline.referenceController->name, false);
+
+    // The button under the mouse, by name.
+    const char* name = nullptr;
+    if (selectedInterval != -1 && selectedController) {
+        const std::int32_t id = interpolationBar.hitTest(mouseX, mouseY);
+        if (id >= 0 && id < static_cast<std::int32_t>(std::size(interpolationNames)))
+            name = interpolationNames[id];
+    }
+    const std::int32_t transport = transportBar.hitTest(mouseX, mouseY);
+    if (transport >= 0 && transport < static_cast<std::int32_t>(std::size(transportNames)))
+        name = transportNames[transport];
+    if (name)
+        backed(mouseX + 0.012f, mouseY - 0.03f, 1, 1, 0.6f, name, true);
+
+    // Snapping and the loop, under the status line.
+    std::string snap = "snap (G): ";
+    if (tempo.empty())
+        snap += "no tempo map";
+    else
+        snap += snapOn ? std::string("on, ") + divisionName(timeline.gridDivision()) : std::string("off");
+    backed(CLOCK_X, SNAP_Y, snapOn ? 0.6f : 0.8f, snapOn ? 1 : 0.8f, snapOn ? 0.6f : 0.8f, snap, true);
+    if (loopSet)
+        backed(CLOCK_X, LOOP_Y, 0.5f, 1, 0.6f, std::string("loop ") + (loopOn ? "on" : "off") + ": " + loopOptions(),
+               true);
 }
 
 void Sync_Editor::drawHelp()
@@ -562,14 +845,26 @@ void Sync_Editor::recordKeys()
         return;
     if (!spaceLatch && asyncDown(VK_SPACE)) {
         spaceLatch = true;
-        const std::optional<int> ms = host->musicPosition();
-        if (ms && selectedController) {
-            selectedController->addKey(static_cast<float>(static_cast<double>(*ms) / 1000.0), 0);
-            setUnsaved(true);
-        }
+        recordKey();
     }
     if (!asyncDown(VK_SPACE))
         spaceLatch = false;
+}
+
+void Sync_Editor::recordKey()
+{
+    const std::optional<int> ms = host->musicPosition();
+    if (!recordMode || !ms || !selectedController)
+        return;
+    // One undo step for the whole recording, taken before its first key.
+    if (!recordSnapshotTaken) {
+        snapshot();
+        recordSnapshotTaken = true;
+    }
+    addKeySplitting(*selectedController, snapToGrid(static_cast<float>(static_cast<double>(*ms) / 1000.0)), 0);
+    forgetSelection();
+    refreshUnsaved();
+    timeline.invalidate();
 }
 
 // ---- Messages -------------------------------------------------------------------------------
@@ -577,12 +872,16 @@ void Sync_Editor::recordKeys()
 void Sync_Editor::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
+        const bool repeat = wParam < 256 && keyDown[wParam];
         if (wParam < 256)
             keyDown[wParam] = true;
         if (down(VK_CONTROL) && down('Z'))
             undo();
+        if (!repeat && wParam < 256)
+            onKeyPress(static_cast<int>(wParam));
         return;
+    }
     case WM_KEYUP:
         if (wParam < 256)
             keyDown[wParam] = false;
@@ -597,46 +896,90 @@ void Sync_Editor::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void Sync_Editor::onKeyPress(int virtualKey)
+{
+    const bool ctrl = down(VK_CONTROL);
+    switch (virtualKey) {
+    case 'C':
+        if (ctrl)
+            copyKeys();
+        return;
+    case 'V':
+        if (ctrl)
+            pasteKeys(platform::clipboardText());
+        return;
+    case 'G':
+        if (!ctrl)
+            snapOn = !snapOn;
+        return;
+    case 'I':
+        if (!ctrl) {
+            setLoop(host->showTime(), loopSet ? loopEnd : timeline.showSeconds());
+            loopOn = loopSet;
+        }
+        return;
+    case 'O':
+        if (!ctrl) {
+            setLoop(loopSet ? loopStart : 0, host->showTime());
+            loopOn = loopSet;
+        }
+        return;
+    case 'L':
+        if (ctrl)
+            return;
+        if (down(VK_SHIFT)) {
+            loopSet = false;
+            loopOn = false;
+        } else {
+            loopOn = loopSet && !loopOn;
+        }
+        return;
+    default: return;
+    }
+}
+
 void Sync_Editor::onMouseMove(LPARAM lParam)
 {
     cursorVisible = false;
     // The viewport's x is not subtracted: the show's viewport always starts at x 0.
+    // A drag held outside the window reports positions past its edges: they count as the edge.
     mouseX = static_cast<float>(pointParamX(lParam)) / static_cast<float>(std::max(viewport.width, 1));
     mouseY = 1.0f - static_cast<float>(pointParamY(lParam) - viewport.y) / static_cast<float>(std::max(viewport.height, 1));
-    std::snprintf(debugText, sizeof debugText, "%.2f %.2f - %d", static_cast<double>(mouseX), static_cast<double>(mouseY),
-                  static_cast<int>(pickedId));
+    mouseX = std::min(std::max(mouseX, 0.0f), 1.0f);
+    mouseY = std::min(std::max(mouseY, 0.0f), 1.0f);
+    std::snprintf(debugText, sizeof debugText, "mouse x %.2f y %.2f", static_cast<double>(mouseX), static_cast<double>(mouseY));
     hoveredKey = timeline.keyUnderMouse(mouseX, mouseY);
 
     if (selection.size() == 1 && selectedController && dragMode == DRAG_TIME) {
-        float target = timeline.xToTime(mouseX);
+        // Shift snaps to a reference key near the mouse; otherwise the grid snaps, when on.
+        float target = snapToGrid(mouseTime());
         if (down(VK_SHIFT)) {
             const float snapped = timeline.snapTime(mouseX);
             if (snapped >= 0)
-                target = snapped;
+                target = clampTime(snapped);
         }
-        const float before = selectedController->keyTime(selection[0]);
         selectedController->moveKey(selection[0], target);
-        if (selectedController->keyTime(selection[0]) != before)
-            setUnsaved(true);
+        refreshUnsaved();
         hoveredKey = -1;
         timeline.invalidate();
     } else if (!selection.empty() && selectedController && dragMode == DRAG_VALUE) {
-        for (std::int32_t key : selection) {
-            const float before = selectedController->keyValue(key);
+        for (std::int32_t key : selection)
             selectedController->setKeyValue(key, (mouseY - dragStartY) * 10 + dragStartValue);
-            if (selectedController->keyValue(key) != before)
-                setUnsaved(true);
-        }
+        refreshUnsaved();
         hoveredKey = -1;
         timeline.invalidate();
     }
 
     if (mouseY < TIMELINE_TOP && dragMode == DRAG_NONE) {
         cursorVisible = true;
-        cursorTime = timeline.xToTime(mouseX);
+        cursorTime = mouseTime();
+    }
+    if (loopSelecting) {
+        setLoop(loopDragStart, snapToGrid(mouseTime()));
+        loopOn = loopSet;
     }
     if (rangeSelecting) {
-        rangeEnd = timeline.xToTime(mouseX);
+        rangeEnd = mouseTime();
         timeline.rangeFrom = rangeStart;
         timeline.rangeTo = rangeEnd;
         timeline.rangeVisible = true;
@@ -652,7 +995,7 @@ void Sync_Editor::onLeftDown()
     if (!down(VK_CONTROL))
         selection.clear();
     if (down(VK_TAB)) {
-        host->seek(timeline.xToTime(mouseX));
+        host->seek(mouseTime());
         return;
     }
 
@@ -660,9 +1003,8 @@ void Sync_Editor::onLeftDown()
     case TRANSPORT_PLAY: host->setPaused(false); break;
     case TRANSPORT_PAUSE: host->setPaused(true); break;
     case TRANSPORT_RECORD:
-        if (recordMode)
-            snapshot();
         recordMode = !recordMode;
+        recordSnapshotTaken = false;
         break;
     default: break;
     }
@@ -675,7 +1017,12 @@ void Sync_Editor::onLeftDown()
     pickController(controllers1, controllers2);
     pickController(controllers2, controllers1);
 
-    if (selectedInterval != -1 && selectedController && mouseY > CURVE_BOTTOM) {
+    if (down(VK_SHIFT) && mouseY >= RULER_BOTTOM && mouseY < KEY_STRIP_BOTTOM) {
+        // A loop region from a Shift + drag on the ruler.
+        loopSelecting = true;
+        loopDragStart = snapToGrid(mouseTime());
+        setLoop(loopDragStart, loopDragStart);
+    } else if (selectedInterval != -1 && selectedController && mouseY > CURVE_BOTTOM) {
         const std::int32_t button = interpolationBar.hitTest(mouseX, mouseY);
         if (button != -1) {
             snapshot();
@@ -685,7 +1032,7 @@ void Sync_Editor::onLeftDown()
     } else if (mouseY < WAVEFORM_TOP) {
         selectedInterval = -1;
         timeline.invalidate();
-        rangeStart = rangeEnd = timeline.xToTime(mouseX);
+        rangeStart = rangeEnd = mouseTime();
         rangeSelecting = true;
         timeline.rangeFrom = rangeStart;
         timeline.rangeTo = rangeEnd;
@@ -705,7 +1052,7 @@ void Sync_Editor::onLeftDown()
     }
 
     if (mouseY > CURVE_BOTTOM && mouseY < TIMELINE_TOP && selectedController) {
-        selectedInterval = selectedController->intervalAt(timeline.xToTime(mouseX));
+        selectedInterval = selectedController->intervalAt(mouseTime());
         timeline.invalidate();
     }
 }
@@ -750,7 +1097,7 @@ void Sync_Editor::setInterpolation(std::int32_t buttonId)
         segment.curve = buttonId + 1;
     else
         segment.ends = buttonId - 3;
-    setUnsaved(true);
+    refreshUnsaved();
 }
 
 void Sync_Editor::onLeftUp()
@@ -764,9 +1111,10 @@ void Sync_Editor::onLeftUp()
     }
     if (rangeSelecting) {
         timeline.zoomToRange();
-        cursorTime = timeline.xToTime(mouseX);
+        cursorTime = mouseTime();
         rangeSelecting = false;
     }
+    loopSelecting = false;
     dragMode = DRAG_NONE;
 }
 
@@ -777,7 +1125,13 @@ void Sync_Editor::onRightDown()
         snapshot();
         if (key != -1 && selectedController) {
             selectedController->deleteKey(key);
-            setUnsaved(true);
+            // The selection follows its keys: the deleted one goes, later ones move down by one.
+            std::vector<std::int32_t> kept;
+            for (std::int32_t index : selection)
+                if (index != key)
+                    kept.push_back(index > key ? index - 1 : index);
+            selection = kept;
+            refreshUnsaved();
         }
         hoveredKey = -1;
         selectedInterval = -1;
@@ -818,11 +1172,12 @@ void Sync_Editor::onMiddleDown()
     // already stands.
     const bool onKey = timeline.keyUnderMouse(mouseX, KEY_STRIP_MIDDLE) != -1;
     if (!onKey && selectedController && mouseY > ADD_KEY_BOTTOM && mouseY < TIMELINE_TOP) {
+        // On the curve as drawn; the interval it splits keeps its settings in both halves.
+        const float t = snapToGrid(mouseTime());
         snapshot();
-        const float t = timeline.xToTime(mouseX);
         selectedController->evaluate(t);
-        selectedController->addKey(t, selectedController->value);
-        setUnsaved(true);
+        addKeySplitting(*selectedController, t, selectedController->value);
+        refreshUnsaved();
         hoveredKey = timeline.keyUnderMouse(mouseX, mouseY);
     }
     timeline.invalidate();

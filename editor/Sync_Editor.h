@@ -24,6 +24,7 @@
 #include "platform/WindowMessages.h"
 #include "sync/Sync_ControllerList.h"
 #include "sync/Sync_EditorHooks.h"
+#include "sync/TempoMap.h"
 
 namespace tavoFramework {
 
@@ -81,6 +82,9 @@ public:
     // start and of waiting recovery files. Input works after it; drawing needs init. Called once,
     // by init or in its place.
     void prepare();
+    // Before each frame: while the show plays a loop that is on, a show time at or past the loop's
+    // end (or before its start) seeks back to its start, so the frame shows the start.
+    void beforeFrame() override;
     // Records GL's viewport; then, unless hidden (F5 hides, F6 shows), runs record mode, lays out
     // and draws the editor over the frame.
     void draw() override;
@@ -125,6 +129,29 @@ public:
     // Puts the music's outline made again by reloadFiles into the timeline once its worker is done;
     // true when it did. Needs no GL; draw calls it every frame.
     bool takeRemadeWaveform();
+    // Ctrl+C: the text of the selected keys of the selected controller (KeyEdits.h), put on the
+    // system clipboard; the status line says how many. Empty when no key is selected.
+    std::string copyKeys();
+    // Ctrl+V with `text` (the clipboard's): pastes the keys at the playhead into the selected
+    // controller as one undoable edit. Text not in the format changes nothing and the status line
+    // says why. True when pasted.
+    bool pasteKeys(const std::string& text);
+
+    // In record mode, with a music track and a selected controller: adds a key of value 0 at the
+    // music's position (snapped to the grid when on); Space calls it once per press. The first key
+    // of a recording takes the snapshot that undoes the whole recording.
+    void recordKey();
+    // The grid's snap of `seconds` when snapping is on and a tempo map is loaded (to the nearest
+    // line of the division that fits the window), else `seconds`; within the show either way.
+    float snapToGrid(float seconds) const;
+    // `seconds` within the show: 0 to its end.
+    float clampTime(float seconds) const;
+    // The loop as the capture's options: "--from 12.000 --to 14.000"; empty without a loop.
+    std::string loopOptions() const;
+    // Sets the loop region (ends in any order, within the show; a region under a millisecond clears it).
+    void setLoop(float from, float to);
+    // Whether the controllers differ from the sync file as last loaded, saved or reset.
+    bool differsFromSaved() const;
 
     // Snapshots taken by every editor of this run; numbers the snapshot files.
     static std::uint32_t snapshotCounter;
@@ -137,6 +164,7 @@ public:
     std::unique_ptr<BitmapFont> textFont;   // every text but the clock; none before init
     std::unique_ptr<BitmapFont> clockFont;  // the show-time read-out
     int textPixelSize = 0;                  // em size of the text font, pixels
+    int clockPixelSize = 0;                 // em size of the clock font, pixels
     std::int32_t hoveredKey = -1;            // key of the selected controller under the mouse
     std::vector<std::int32_t> selection;     // selected keys, in the order picked
     std::int32_t pickedId = 0;               // controller last picked in a panel
@@ -186,6 +214,15 @@ public:
     std::string recoveredFile;    // the recovery file "recover" read last, until a save keeps its edits
     bool syncFileChangedOnDisk = false;  // changed under unsaved edits; until a save or a reset
     std::future<std::vector<std::uint32_t>> waveformJob;  // the music's outline being made again
+    TempoMap tempo;               // the show's beats and bars (TempoMap::FILE_NAME); empty: no grid
+    bool snapOn = false;          // G: added, moved and recorded keys snap to the grid
+    float loopStart = 0;          // the loop region, seconds
+    float loopEnd = 0;
+    bool loopSet = false;         // a loop region is set
+    bool loopOn = false;          // L: the show plays the region over and over
+    bool loopSelecting = false;   // a Shift + drag on the ruler is setting the region
+    float loopDragStart = 0;      // seconds where that drag started
+    bool recordSnapshotTaken = false;  // the recording of this record mode has its undo step
 
 private:
     void onMouseMove(LPARAM lParam);
@@ -213,6 +250,32 @@ private:
     // Shows `result` in the status line, in place of any notice, and returns it.
     EditResult report(EditResult result);
     bool down(int virtualKey) const { return keyDown[virtualKey]; }
+    // A key's first key-down (not an auto-repeat) with the editor's own keys: snap, loop, copy, paste.
+    void onKeyPress(int virtualKey);
+    // The selection, hovered key and selected interval name keys that may be gone: forget them.
+    void forgetSelection();
+    // The controllers as they are now become the saved state the unsaved marker compares with.
+    void rememberSaved();
+    // Sets the unsaved marker from differsFromSaved.
+    void refreshUnsaved();
+    // The time of the mouse's x within the show.
+    float mouseTime() const;
+    // Reads the tempo map at prepare.
+    void loadTempo();
+    void drawLabelledTexts();
+    // `line` in `font` (of `pixelSize`) at (x, y) on a dark backing; with `fitRight`, moved left
+    // as far as needed to end by STATUS_RIGHT.
+    void printOnBacking(const BitmapFont* font, int pixelSize, float x, float y, float r, float g, float b,
+                        const std::string& line, bool fitRight);
+    void drawIntervalMarks();
+
+    // The controllers as last loaded, saved or reset: name, keys and intervals of each.
+    struct SavedController {
+        std::string name;
+        std::vector<Sync_Key> keys;
+        std::vector<Sync_Segment> segments;
+    };
+    std::vector<SavedController> savedControllers;
 
     std::string windowTitle;
     std::string fontFamily;

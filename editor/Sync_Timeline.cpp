@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "editor/EditorLayout.h"
 #include "editor/EditorView.h"
@@ -80,6 +81,27 @@ float Sync_Timeline::snapTime(float mx) const
     return -1.0f;
 }
 
+float Sync_Timeline::screenX(float t) const
+{
+    const std::int64_t unit = unitOf(t, unitsPerSecond);
+    return static_cast<float>(static_cast<double>(unit - static_cast<std::int64_t>(windowStart)) /
+                              static_cast<double>(windowEnd - windowStart));
+}
+
+float Sync_Timeline::showSeconds() const
+{
+    return static_cast<float>(static_cast<double>(totalUnits) / unitsPerSecond);
+}
+
+GridDivision Sync_Timeline::gridDivision() const
+{
+    if (!tempo || tempo->empty())
+        return GridDivision::Bar;
+    const double span = static_cast<double>(windowEnd - windowStart) / unitsPerSecond;
+    const double centre = (static_cast<double>(windowStart) + static_cast<double>(windowEnd)) / 2 / unitsPerSecond;
+    return tempo->divisionFor(span, centre, GRID_SPACING);
+}
+
 int Sync_Timeline::sample(std::uint32_t u) const
 {
     if (u >= waveform.size())
@@ -104,20 +126,26 @@ void Sync_Timeline::visibleKeys(const Sync_Controller& shown, int& first, int& e
 
 namespace {
 
-// FNV-1a over the bytes of a controller's keys and segments, continued from `hash`.
+// FNV-1a over 64-bit words of a controller's keys and segments, continued from `hash`: a word at
+// a time, so that the check of every frame costs little even with a hundred thousand keys.
 std::uint64_t hashKeys(const Sync_Controller* controller, std::uint64_t hash)
 {
     if (!controller)
         return hash;
-    const auto add = [&hash](const void* data, std::size_t size) {
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    };
-    add(controller->keys.data(), controller->keys.size() * sizeof(Sync_Key));
-    add(controller->segments.data(), controller->segments.size() * sizeof(Sync_Segment));
-    const std::size_t counts[2] = {controller->keys.size(), controller->segments.size()};
-    add(counts, sizeof counts);
+    static_assert(sizeof(Sync_Key) == 8 && sizeof(Sync_Segment) == 8, "a key and a segment are one word each");
+    const auto add = [&hash](std::uint64_t word) { hash = (hash ^ word) * 1099511628211ull; };
+    for (const Sync_Key& key : controller->keys) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, &key, sizeof word);
+        add(word);
+    }
+    for (const Sync_Segment& segment : controller->segments) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, &segment, sizeof word);
+        add(word);
+    }
+    add(controller->keys.size());
+    add(controller->segments.size());
     return hash;
 }
 
@@ -127,7 +155,8 @@ bool Sync_Timeline::Inputs::operator==(const Inputs& other) const
 {
     return controller == other.controller && reference == other.reference && keysHash == other.keysHash &&
            windowStart == other.windowStart && windowEnd == other.windowEnd && totalUnits == other.totalUnits &&
-           unitsPerSecond == other.unitsPerSecond && labelFont == other.labelFont && waveform == other.waveform &&
+           unitsPerSecond == other.unitsPerSecond && labelFont == other.labelFont && tempo == other.tempo &&
+           pixelWidth == other.pixelWidth && waveform == other.waveform &&
            waveformSize == other.waveformSize;
 }
 
@@ -142,6 +171,8 @@ Sync_Timeline::Inputs Sync_Timeline::currentInputs() const
     inputs.totalUnits = totalUnits;
     inputs.unitsPerSecond = unitsPerSecond;
     inputs.labelFont = labelFont;
+    inputs.tempo = tempo;
+    inputs.pixelWidth = pixelWidth;
     inputs.waveform = waveform.data();
     inputs.waveformSize = waveform.size();
     return inputs;
@@ -173,6 +204,8 @@ void Sync_Timeline::rebuild()
     if (referenceController && referenceController != controller)
         recordReference();
     recordRuler();
+    if (tempo && !tempo->empty())
+        recordGrid();
     glEndList();
 }
 
@@ -198,42 +231,70 @@ void Sync_Timeline::recordKeys() const
     int first = 0;
     int end = 0;
     visibleKeys(*controller, first, end);
-    const auto keyX = [this](int i) { return timeToX(controller->keys[static_cast<std::size_t>(i)].time); };
+    // One key per pixel column: the first key in a column stands for the others there, so the
+    // drawing costs the pixels, not the keys. The next key drawn is the first in a later column.
+    const double columns = std::max(pixelWidth, 1);
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (int i = first; i < end;) {
+        const float x = timeToX(controller->keys[static_cast<std::size_t>(i)].time);
+        xs.push_back(x);
+        ys.push_back(curveY(controller->keys[static_cast<std::size_t>(i)].value));
+        const double nextColumn = (std::floor(static_cast<double>(x) * columns) + 1) / columns;
+        const auto later = std::partition_point(controller->keys.begin() + i + 1, controller->keys.begin() + end,
+                                                [&](const Sync_Key& key) { return timeToX(key.time) < nextColumn; });
+        i = static_cast<int>(later - controller->keys.begin());
+    }
     // The four parts of every key are drawn part by part, so a line-width change needs no new
     // primitive per key.
-    glColor3f(0.45f, 0.45f, 0.4f);
-    {
-        Primitives lines(GL_LINES);
-        for (int i = first; i < end; ++i) {
-            const float x = keyX(i);
-            lines.line(x, KEY_STRIP_TOP, x, TIMELINE_TOP);
-        }
+    // Keys in neighbouring pixel columns make one rectangle of their lines of equal height, so that
+    // dense keys cost a few primitives.
+    const float pixel = 1.0f / static_cast<float>(columns);
+    std::vector<float> single;                  // keys alone in their column: a line each
+    std::vector<std::pair<float, float>> spans;  // neighbouring columns: from, to
+    for (std::size_t k = 0; k < xs.size();) {
+        std::size_t last = k;
+        while (last + 1 < xs.size() && xs[last + 1] - xs[last] <= 1.5f * pixel)
+            ++last;
+        if (last == k)
+            single.push_back(xs[k]);
+        else
+            spans.emplace_back(xs[k], xs[last] + pixel);
+        k = last + 1;
     }
+    const auto runs = [&](float bottom, float top) {
+        {
+            Primitives lines(GL_LINES);
+            for (float x : single)
+                lines.line(x, bottom, x, top);
+        }
+        Primitives rectangles(GL_QUADS);
+        for (const auto& span : spans)
+            rectangles.rectangle(span.first, bottom, span.second, top);
+    };
+    glColor3f(0.45f, 0.45f, 0.4f);
+    runs(KEY_STRIP_TOP, TIMELINE_TOP);
     glLineWidth(2);
     glColor3f(0.8f, 0.8f, 0.7f);
     {
         Primitives lines(GL_LINES);
-        for (int i = first; i < end; ++i) {
-            const float x = keyX(i);
-            lines.line(x, CURVE_BOTTOM, x, curveY(controller->keys[static_cast<std::size_t>(i)].value));
-        }
+        for (std::size_t k = 0; k < xs.size(); ++k)
+            lines.line(xs[k], CURVE_BOTTOM, xs[k], ys[k]);
     }
     glLineWidth(1);
     glColor3f(0.2f, 0.2f, 0.7f);
     {
+        // Handles that overlap make one rectangle, so that dense keys fill the strip once.
         Primitives handles(GL_QUADS);
-        for (int i = first; i < end; ++i) {
-            const float x = keyX(i);
-            handles.rectangle(x - HANDLE_HALF_WIDTH, KEY_STRIP_BOTTOM, x + HANDLE_HALF_WIDTH, KEY_STRIP_TOP);
+        for (std::size_t k = 0; k < xs.size();) {
+            std::size_t last = k;
+            while (last + 1 < xs.size() && xs[last + 1] - xs[last] <= 2 * HANDLE_HALF_WIDTH)
+                ++last;
+            handles.rectangle(xs[k] - HANDLE_HALF_WIDTH, KEY_STRIP_BOTTOM, xs[last] + HANDLE_HALF_WIDTH, KEY_STRIP_TOP);
+            k = last + 1;
         }
     }
-    {
-        Primitives lines(GL_LINES);
-        for (int i = first; i < end; ++i) {
-            const float x = keyX(i);
-            lines.line(x, KEY_STRIP_BOTTOM, x, WAVEFORM_BOTTOM);
-        }
-    }
+    runs(WAVEFORM_BOTTOM, KEY_STRIP_BOTTOM);
 
     // The curve, evaluated at 1001 points across the window (the step summed as a 32-bit float).
     glColor3f(0.8f, 0.8f, 0.7f);
@@ -323,11 +384,49 @@ void Sync_Timeline::recordRuler() const
     }
 }
 
+void Sync_Timeline::recordGrid() const
+{
+    // Bars, beats and the division that fits the window, each drawn only when its lines lie
+    // GRID_SPACING apart or more; finer lines are shorter and dimmer.
+    const double from = static_cast<double>(windowStart) / unitsPerSecond;
+    const double to = static_cast<double>(windowEnd) / unitsPerSecond;
+    const double span = to - from;
+    const GridDivision finest = gridDivision();
+    constexpr std::size_t MAX_LINES = 4096;
+    struct Level {
+        GridDivision division;
+        float top;
+        float r, g, b;
+    };
+    const Level levels[] = {
+        {finest, GRID_FINE_TOP, 0.35f, 0.3f, 0.15f},
+        {GridDivision::Beat, GRID_BEAT_TOP, 0.7f, 0.55f, 0.2f},
+        {GridDivision::Bar, GRID_BAR_TOP, 1.0f, 0.8f, 0.3f},
+    };
+    for (const Level& level : levels) {
+        if (level.division == GridDivision::Bar && finest == GridDivision::Bar &&
+            tempo->divisionFor(span, (from + to) / 2, GRID_SPACING / tempo->beatsPerBar) == GridDivision::Bar)
+            continue;  // even the bars are too close together
+        if (level.division == GridDivision::Beat && finest == GridDivision::Bar)
+            continue;
+        glColor3f(level.r, level.g, level.b);
+        Primitives lines(GL_LINES);
+        for (double t : tempo->lines(level.division, from, to, MAX_LINES)) {
+            const float x = static_cast<float>((t - from) / span);
+            lines.line(x, RULER_BOTTOM, x, level.top);
+        }
+    }
+}
+
 void Sync_Timeline::zoomToRange()
 {
-    const std::int64_t a = unitOf(rangeFrom, unitsPerSecond);
-    const std::int64_t b = unitOf(rangeTo, unitsPerSecond);
-    if (std::fabs(timeToX(rangeTo) - timeToX(rangeFrom)) > 0.005f) {
+    // Units within the show, so that a range reaching outside it cannot wrap the window.
+    const auto clampUnit = [this](std::int64_t unit) {
+        return std::min<std::int64_t>(std::max<std::int64_t>(unit, 0), static_cast<std::int64_t>(totalUnits));
+    };
+    const std::int64_t a = clampUnit(unitOf(rangeFrom, unitsPerSecond));
+    const std::int64_t b = clampUnit(unitOf(rangeTo, unitsPerSecond));
+    if (std::fabs(screenX(rangeTo) - screenX(rangeFrom)) > 0.005f && a != b) {
         const std::uint32_t from = static_cast<std::uint32_t>(std::min(a, b));
         const std::uint32_t to = static_cast<std::uint32_t>(std::max(a, b));
         windowStart = from;
@@ -353,6 +452,8 @@ void Sync_Timeline::draw()
         drawSelectedInterval();
     if (rangeVisible)
         drawRange();
+    if (loopVisible)
+        drawLoop();
     drawSelectionMarks();
     glColor3f(0.2f, 0.4f, 0.7f);
     Primitives(GL_LINES).line(playheadX, TIMELINE_TOP, playheadX, WAVEFORM_BOTTOM);
@@ -402,6 +503,23 @@ void Sync_Timeline::drawRange() const
     const AlphaBlending blending;
     shadedRectangle(timeToX(rangeFrom), WAVEFORM_TOP, timeToX(rangeTo), WAVEFORM_BOTTOM, {0.1f, 0.3f, 0.4f, 0.6f},
                     {0.025f, 0.1f, 0.2f, 0.4f});
+}
+
+void Sync_Timeline::drawLoop() const
+{
+    // A band over the ruler, bright while the loop is on, with its two ends marked.
+    const float x0 = std::max(screenX(loopFrom), -1.0f);
+    const float x1 = std::min(screenX(loopTo), 2.0f);
+    const float alpha = loopActive ? 0.55f : 0.2f;
+    {
+        const AlphaBlending blending;
+        glColor4f(0.2f, 0.9f, 0.4f, alpha);
+        Primitives(GL_QUADS).rectangle(x0, RULER_BOTTOM, x1, KEY_STRIP_BOTTOM);
+    }
+    glColor3f(0.2f, 0.9f, 0.4f);
+    Primitives ends(GL_LINES);
+    ends.line(x0, WAVEFORM_BOTTOM, x0, KEY_STRIP_BOTTOM);
+    ends.line(x1, WAVEFORM_BOTTOM, x1, KEY_STRIP_BOTTOM);
 }
 
 void Sync_Timeline::drawSelectionMarks() const

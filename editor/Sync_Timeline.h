@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/OpenGL.h"
+#include "sync/TempoMap.h"
 
 namespace tavoFramework {
 
@@ -32,6 +33,15 @@ public:
     int keyUnderMouse(float mx, float my) const;
     // Time of the first key of the reference controller within 0.008 of screen x `mx`; -1 for none.
     float snapTime(float mx) const;
+    // x on screen of `t`, negative for times before the window (no wrap); for drawing regions.
+    float screenX(float t) const;
+    // Seconds of the whole show: totalUnits / unitsPerSecond.
+    float showSeconds() const;
+    // The beat grid's division that fits the window: the finest whose lines lie at least
+    // GRID_SPACING apart; Bar without a tempo map.
+    GridDivision gridDivision() const;
+    // Lines of a grid division lie at least this far apart on screen, or are not drawn.
+    static constexpr double GRID_SPACING = 0.01;
 
     // Recompiles the display list of waveform, keys, curve and ruler. Evaluates the shown
     // controller (its value, currentKey and changed are overwritten by the next frame's evaluation).
@@ -67,6 +77,12 @@ public:
     std::vector<std::int32_t> selection;             // copy of the editor's selected keys
     GLuint displayList = 0;
     std::int32_t selectedInterval = -1;              // copy of the editor's selected interval
+    const TempoMap* tempo = nullptr;                 // borrowed; the beat grid on the ruler, none without
+    int pixelWidth = 1280;                           // the viewport's width: keys in one pixel column are drawn once
+    float loopFrom = 0;                              // seconds of the loop region, shown on the ruler
+    float loopTo = 0;
+    bool loopVisible = false;                        // a loop region is set
+    bool loopActive = false;                         // and on: the show plays it over and over
 
 private:
     // What the display list was compiled from: rebuildIfChanged compares it.
@@ -76,6 +92,8 @@ private:
         std::uint64_t keysHash = 0;
         std::uint32_t windowStart = 0, windowEnd = 0, totalUnits = 0, unitsPerSecond = 0;
         const BitmapFont* labelFont = nullptr;
+        const TempoMap* tempo = nullptr;
+        int pixelWidth = 0;
         const std::uint32_t* waveform = nullptr;
         std::size_t waveformSize = 0;
         bool operator==(const Inputs& other) const;
@@ -93,6 +111,7 @@ private:
     void recordKeys() const;
     void recordReference() const;
     void recordRuler() const;
+    void recordGrid() const;
     // The steps of draw, in its unit view; each leaves blending off.
     void drawBackground() const;
     void drawValueGrid() const;
@@ -100,6 +119,7 @@ private:
     void drawCurrentValue(float playheadX) const;
     void drawSelectedInterval() const;
     void drawRange() const;
+    void drawLoop() const;
     void drawSelectionMarks() const;
 };
 

@@ -186,7 +186,7 @@ bool Demo::loadLayers(WindowHandle window)
 
 bool Demo::prepareFrame(std::uint32_t timeMs)
 {
-    if (controllerList && currentState != DEMO_PAUSED)
+    if (controllerList && (currentState != DEMO_PAUSED || holdsPictureWhenPaused))
         controllerList->evaluateAll(static_cast<float>(static_cast<double>(timeMs) / 1000.0));
 
     bool active = false;
@@ -205,8 +205,12 @@ void Demo::renderSlots(float seconds, float delta, std::uint32_t timeMs, const f
     for (const Demo_ScheduleEntry* entry : slots) {
         if (!entry)
             continue;
-        if (currentState == DEMO_PAUSED) {
+        if (currentState == DEMO_PAUSED && !holdsPictureWhenPaused) {
             drawLayer(*entry->layer, nullptr);
+        } else if (currentState == DEMO_PAUSED) {
+            // The show at its clock with nothing moving on: no delta, no music.
+            const Demo_FrameTime frameTime = entry->frameTime(seconds, 0.0f, timeMs, nullptr);
+            drawLayer(*entry->layer, &frameTime);
         } else {
             const Demo_FrameTime frameTime = entry->frameTime(seconds, delta, timeMs, spectrum);
             drawLayer(*entry->layer, &frameTime);
@@ -276,9 +280,16 @@ void Demo::showLatency(std::uint32_t timeMs)
     const float showSeconds = static_cast<float>(static_cast<double>(timeMs) / 1000.0);
     const int musicMs = sound::position(musicTrack ? musicTrack->stream : nullptr);
     const float musicSeconds = static_cast<float>(static_cast<double>(musicMs) / 1000.0);
-    char title[64];
-    std::snprintf(title, sizeof title, "latency: %f\n", static_cast<double>(showSeconds - musicSeconds));
-    platform::setWindowTitle(demoWindow, title);
+    char text[64];
+    std::snprintf(text, sizeof text, "latency: %f\n", static_cast<double>(showSeconds - musicSeconds));
+    platform::setWindowTitle(demoWindow, text);
+}
+
+void Demo::setWindowTitle(const std::string& newTitle)
+{
+    title = newTitle;
+    if (demoWindow && !readoutInTitle)
+        platform::setWindowTitle(demoWindow, title.c_str());
 }
 
 void Demo::run(WindowHandle window)
@@ -338,10 +349,14 @@ void Demo::run(WindowHandle window)
             started = true;
         }
         showClock.tick(currentState == DEMO_PLAYING);
+        if (editor)
+            editor->beforeFrame();
         if (currentState == DEMO_PLAYING && musicStream())  // the music keeps to the clock: it started at the offset
             sound::followClock(musicStream(), static_cast<int>(static_cast<double>(showClock.offset + showClock.accumulated) * 1000.0));
         const std::uint32_t timeMs = showClock.showTimeMs();
-        if (currentState == DEMO_PLAYING && controllerList && keyHeldOrPressed(VK_RETURN))
+        // The read-outs replace the title while their key is held; the title comes back after.
+        const bool latencyShown = currentState == DEMO_PLAYING && controllerList && keyHeldOrPressed(VK_RETURN);
+        if (latencyShown)
             showLatency(timeMs);
 
         if (!prepareFrame(timeMs)) {
@@ -357,8 +372,16 @@ void Demo::run(WindowHandle window)
         }
         clearFrame();
         renderSlots(showClock.showTime(), showClock.delta, timeMs, spectrum);
-        if (keyHeldOrPressed(VK_F10))
+        const bool overlayShown = keyHeldOrPressed(VK_F10);
+        if (overlayShown)
             overlay.draw(showClock.delta, window);
+        if (latencyShown || overlayShown) {
+            readoutInTitle = true;
+        } else if (readoutInTitle) {
+            readoutInTitle = false;
+            if (!title.empty())
+                platform::setWindowTitle(window, title.c_str());
+        }
         if (editor)
             editor->draw();
         platform::swapBuffers(window);
@@ -419,14 +442,14 @@ void Demo::reloadFiles(const std::vector<std::string>& changed)
     }
     if (editor) {
         editor->reloadFiles(forEditor);
-    } else if (controllerList && named(SHOW_SYNC_FILE)) {
+    } else if (controllerList && named(syncFileName.c_str())) {
         // All or nothing, as at start-up: a refused file was named by the reader and changed nothing.
-        const platform::LoadResult loaded = controllerList->loadFile(SHOW_SYNC_FILE);
+        const platform::LoadResult loaded = controllerList->loadFile(syncFileName.c_str());
         if (loaded.outcome == platform::LoadResult::Missing)
             Trace::write(WARNING, "syncFile", "%s is gone; the controllers loaded from it stay in use",
-                         platform::filePath(SHOW_SYNC_FILE).c_str());
+                         platform::filePath(syncFileName.c_str()).c_str());
         else if (loaded)
-            Trace::write(INFO, "syncFile", "%s reloaded", platform::filePath(SHOW_SYNC_FILE).c_str());
+            Trace::write(INFO, "syncFile", "%s reloaded", platform::filePath(syncFileName.c_str()).c_str());
     }
     if (controllerList)
         controllerList->evaluateAll(showClock.showTime());

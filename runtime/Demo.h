@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/WindowMessages.h"
+#include "sync/Sync_ControllerList.h"
 #include "runtime/DemoState.h"
 #include "runtime/Demo_Clock.h"
 #include "runtime/Demo_FrameTimeOverlay.h"
@@ -52,6 +53,10 @@ public:
     // The controller list, borrowed for as long as the runtime draws; null means no evaluation
     // (and no latency read-out).
     void setControllers(Sync_ControllerList* controllers);
+    // The file the controllers were read from (a name in the system's style), read again when it
+    // changes on disk while files are watched and no editor is attached. The show's own sync file
+    // unless told otherwise.
+    void setSyncFile(const std::string& name) { syncFileName = name; }
 
     // The music track, borrowed for as long as the runtime draws; null means silence.
     void setMusic(MusicTrack* music);
@@ -84,6 +89,18 @@ public:
     // before run; without it nothing is watched.
     void watchFolders(const std::vector<std::string>& folders);
     bool watching() const { return fileWatcher != nullptr; }
+
+    // With `hold`, a paused show still shows the show at its clock, and holds that picture: the
+    // controllers are evaluated at show time and the layers updated with a frame time of no
+    // delta, so nothing moves on (the lights' phase stays) and every edit shows at once. For an
+    // author judging a frame: the editor program holds, the shows keep to drawing without update.
+    // Given before run.
+    void setHoldPictureWhenPaused(bool hold) { holdsPictureWhenPaused = hold; }
+
+    // The window's title, shown again once the F10 and Enter read-outs, which replace it while
+    // their key is held, are let go. Sets it on the window when run has one.
+    void setWindowTitle(const std::string& title);
+    const std::string& windowTitle() const { return title; }
 
     // ---- What an attached editor (and tools) use of the runtime -----------------------------------
 
@@ -205,6 +222,7 @@ private:
     Demo_Clock showClock;
     const Demo_ScheduleEntry* slots[SLOT_COUNT] = {};  // the latest selection, by order
     Sync_ControllerList* controllerList = nullptr;     // borrowed
+    std::string syncFileName = SHOW_SYNC_FILE;         // what controllerList was read from
     std::unique_ptr<GL_TextureManager> textureManager;
     MusicTrack* musicTrack = nullptr;                  // borrowed
     std::uint32_t showStartMs = 0xFFFFFFFFu;           // smallest entry start
@@ -215,6 +233,9 @@ private:
     LoadingScreen loading;
     float startSeconds = -1;               // below 0: the schedule's start
     std::uint32_t endLimitMs = 0xFFFFFFFFu;  // none: the schedule's end
+    bool holdsPictureWhenPaused = false;     // paused frames evaluate and update with no delta
+    std::string title;                       // the window's title when no read-out replaces it
+    bool readoutInTitle = false;             // the F10 or Enter read-out replaced the title
     bool holdsAtEnd = false;                 // the end pauses instead of ending run
     std::unique_ptr<platform::FileWatcher> fileWatcher;  // none: nothing is watched
     std::future<sound::Stream*> reopening;  // the music file being opened again; none: no opening under way

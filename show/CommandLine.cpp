@@ -187,20 +187,6 @@ bool checkTogether(ShowProgram program, CommandLine& line, std::string& error)
 
 }  // namespace
 
-// Decimal notation only: an optional sign, digits and at most one point. strtod alone would also
-// take "0x10" (16), "1e3", "inf", "nan" and leading blanks.
-bool parseDecimalNumber(const std::string& text, double& value)
-{
-    const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    const std::string digits = text.substr(sign);
-    const std::size_t point = digits.find('.');
-    if (digits.find_first_not_of("0123456789.") != std::string::npos || digits.find_first_of("0123456789") == std::string::npos ||
-        (point != std::string::npos && digits.find('.', point + 1) != std::string::npos))
-        return false;
-    value = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(value);
-}
-
 bool parseCommandLine(ShowProgram program, int argc, const char* const* argv, CommandLine& line, std::string& error)
 {
     line = CommandLine();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/DecimalNumber.h"
+
 namespace tavoFramework {
 
 enum class ShowProgram {
@@ -63,10 +65,9 @@ bool parseCommandLine(ShowProgram program, int argc, const char* const* argv, Co
 // files are read from.
 std::string commandLineUsage(ShowProgram program, const std::string& name);
 
-// Reads `text` as a number in decimal notation only: an optional sign, digits and at most one
-// point ("12", "-0.5", "3."). Hex, exponents, "inf", "nan" and blanks are refused. Every number
-// a user types or writes into a show's files is read this way.
-bool parseDecimalNumber(const std::string& text, double& value);
+// Decimal notation only (platform/DecimalNumber.h): every number a user types or writes into a
+// show's files is read this way.
+using platform::parseDecimalNumber;
 
 // The file name of argv[0] without its folder; `fallback` when there is none.
 std::string programName(const char* argv0, const char* fallback);

@@ -44,10 +44,17 @@ public:
         return sound::position(music->stream);
     }
 
-    void setTitle(const std::string& title) override
+    void setTitle(const std::string& title) override { demo.setWindowTitle(title); }
+
+    bool isPaused() const override { return demo.state() == DEMO_PAUSED; }
+
+    std::optional<float> musicLength() const override
     {
-        if (const WindowHandle window = demo.window())
-            platform::setWindowTitle(window, title.c_str());
+        const MusicTrack* music = demo.music();
+        const int lastSound = music && music->stream ? sound::lastSound(music->stream) : 0;
+        if (lastSound <= 0)
+            return std::nullopt;
+        return static_cast<float>(static_cast<double>(lastSound) / 1000.0);
     }
 
     std::vector<Layer> layers() const override

@@ -64,6 +64,7 @@ void prepareShow(Demo& demo, Sync_ControllerList* controllers, int width, int he
 {
     demo.setTextures(std::make_unique<GL_TextureManager>());
     demo.setControllers(controllers);
+    demo.setSyncFile(ShowFiles::current().playedSyncFile);
     loadSyncFile(*controllers);
     buildShowLayers(demo, width, height, startGate);
 }

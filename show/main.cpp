@@ -81,8 +81,10 @@ void playShow(Show& show, const CommandLine& options)
     endShowAsDescribed(demo);
     if (options.endWithMusic && show.music().stream)
         demo.setEndTime(static_cast<std::uint32_t>(sound::lastSound(show.music().stream) + endWithMusicGraceMs));
+    demo.setWindowTitle(windowTitle);  // the read-outs of F10 and Enter give it back when let go
     if (TAVO_EDITOR) {
         demo.setHoldAtEnd(true);  // an author's work goes on past the show's end
+        demo.setHoldPictureWhenPaused(true);  // a paused frame can be judged, and shows every edit
         std::unique_ptr<Sync_Editor> editor = makeShowEditor(demo, waveform.get(), windowTitle);
         const ShowFiles& files = ShowFiles::current();
         std::string error;

@@ -16,6 +16,11 @@ public:
     // Once, when the main loop starts, with the GL context current (the cursor was just shown).
     virtual void init() = 0;
 
+    // In every pass of the main loop that draws a frame, right after the clock ticked and before
+    // the controllers are evaluated: the editor may move the clock here (a seek), and the frame
+    // then shows the new time. The default does nothing.
+    virtual void beforeFrame() {}
+
     // In every drawn frame, after the layers and before the buffers are swapped.
     virtual void draw() = 0;
 

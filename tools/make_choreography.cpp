@@ -1,6 +1,7 @@
 // Writes the show's sync file from the choreography:
 //   make_choreography SCORE CHOREOGRAPHY RESOURCES [--at SECONDS...]
-// writes RESOURCES/data/demosynch.dat through the controller list's own saveFile. With --at it
+// writes RESOURCES/data/demosynch.dat through the controller list's own saveFile, and the tempo
+// map RESOURCES/data/tempo.txt from the score's tempo and meter. With --at it
 // also prints every controller's value at each of the given show times.
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 
 #include "platform/Files.h"
 #include "sync/Sync_ControllerList.h"
+#include "sync/TempoMap.h"
 #include "tools/lib/Choreography.h"
+#include "tools/lib/ContentFiles.h"
 
 using namespace tavoFramework;
 
@@ -31,6 +34,11 @@ int main(int argc, char** argv)
     const std::string path = std::string(argv[3]) + "/" + platform::filePath(SHOW_SYNC_FILE);
     if (!controllers.saveFile(path.c_str())) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return 1;
+    }
+    const std::string tempoPath = std::string(argv[3]) + "/" + TempoMap::FILE_NAME;
+    if (!writeContentFile(tempoPath, score.tempoMap())) {
+        std::fprintf(stderr, "cannot write %s\n", tempoPath.c_str());
         return 1;
     }
     int keys = 0;

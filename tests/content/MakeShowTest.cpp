@@ -14,6 +14,7 @@
 #include "gl/GL_TextureManager.h"
 #include "layers/Layer_Prompter.h"
 #include "show/ShowDescription.h"
+#include "sync/TempoMap.h"
 #include "tools/lib/ContentFiles.h"
 #include "tools/lib/KaraokeSheet.h"
 #include "tools/lib/ShowMaker.h"
@@ -153,6 +154,12 @@ TEST_F(MadeShow, EachLyricFormMakesThePrompterFiles)
         for (const char* file : {"data/demosynch.dat", "data/tempo.txt", "data/Veltrin - Say My Tirrel.mp3",
                                  "data/textures/loading.png", "flare1.png", "karaoke/derspringendepunkt.png"})
             EXPECT_TRUE(fs::is_regular_file(show / file)) << file;
+
+        // The editor reads the tempo map: the tones' beats, half a second apart.
+        TempoMap tempo;
+        ASSERT_TRUE(tempo.load((show / TempoMap::FILE_NAME).c_str(), 10, error)) << error;
+        ASSERT_GE(tempo.beats.size(), 4u);
+        EXPECT_NEAR(tempo.beats[2].seconds - tempo.beats[1].seconds, 0.5, 0.05);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "ContentPaths.h"
 #include "sync/Sync_ControllerList.h"
+#include "sync/TempoMap.h"
 #include "tools/lib/Choreography.h"
 #include "tools/lib/ContentFiles.h"
 #include "tools/lib/FontFace.h"
@@ -60,6 +61,22 @@ TEST(Reproduction, SyncFileMatchesTheChoreography)
     ASSERT_TRUE(readContentFile(path, fresh));
     std::filesystem::remove(path);
     expectCommitted("data/demosynch.dat", fresh);
+}
+
+TEST(Reproduction, TempoMapMatchesTheScore)
+{
+    const std::string text = tavoTest::song().tempoMap();
+    expectCommitted("data/tempo.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    // The editor reads it as the song is: 120 beats per minute in 4/4 from 0 s.
+    TempoMap map;
+    std::string error;
+    ASSERT_TRUE(map.parse(text, 10, error)) << error;
+    EXPECT_EQ(map.beatsPerMinute, 120);
+    EXPECT_EQ(map.beatsPerBar, 4);
+    ASSERT_EQ(map.beats.size(), 21u);
+    EXPECT_TRUE(map.beats[0].downbeat);
+    EXPECT_EQ(map.beats[0].seconds, 0);
+    EXPECT_TRUE(map.beats[4].downbeat);
 }
 
 // Renders and encodes the whole song: the slowest test of the suite (about half a minute).

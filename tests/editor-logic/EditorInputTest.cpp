@@ -152,7 +152,7 @@ TEST_F(EditorInput, TransportButtons)
         {"pause", 0.943f, true, false, 0},
         {"play", 0.91f, false, false, 0},
         {"record on", 0.976f, false, true, 0},
-        {"record off takes a snapshot", 0.976f, false, false, 1},
+        {"record off without keys recorded: nothing to undo", 0.976f, false, false, 0},
     };
     for (const auto& step : steps) {
         click(step.x, 0.89f);

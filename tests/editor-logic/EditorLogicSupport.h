@@ -33,6 +33,8 @@ public:
     float showTime() const override { return time; }
     void seek(float seconds) override { time = seconds; }
     void setPaused(bool pause) override { paused = pause; }
+    bool isPaused() const override { return paused.value_or(false); }
+    std::optional<float> musicLength() const override { return length; }
     std::optional<int> musicPosition() const override { return music; }
     void setTitle(const std::string& text) override { title = text; }
     std::vector<Layer> layers() const override { return layerList; }
@@ -41,6 +43,7 @@ public:
     float time = 0;                // show time, seconds; a seek sets it
     std::optional<bool> paused;    // the latest transport command; none before one
     std::optional<int> music;      // the music's position, ms; none: no music track
+    std::optional<float> length;   // the music's length, seconds; none: no music
     std::string title;             // the latest title shown
     std::vector<Layer> layerList;
 };

@@ -61,7 +61,7 @@ TEST_F(EditorSnapshots, ThreeEditsThreeUndos)
     EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30})) << "a fourth undo does nothing";
 }
 
-TEST_F(EditorSnapshots, UndoAfterResetRestoresTheNewestSnapshot)
+TEST_F(EditorSnapshots, UndoAfterResetRestoresTheStateBeforeTheReset)
 {
     {
         Sync_ControllerList saved;
@@ -73,8 +73,10 @@ TEST_F(EditorSnapshots, UndoAfterResetRestoresTheNewestSnapshot)
     EXPECT_EQ(times(a()), (std::vector<float>{5}));
     EXPECT_FALSE(editor->unsaved);
     editor->undo();
-    EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30, 45})) << "the reset is undone";
     EXPECT_TRUE(editor->unsaved);
+    editor->undo();
+    EXPECT_EQ(times(a()), (std::vector<float>{10, 20, 30})) << "then the added key";
 }
 
 TEST_F(EditorSnapshots, NamesAreNumberedTimeStampedAndCarryTheProcess)
@@ -215,7 +217,7 @@ TEST_F(EditorSnapshots, SaveAndReset)
     addKeyAt(0.45f);
     EXPECT_EQ(editor->reset().outcome, EditResult::DONE);
     EXPECT_EQ(times(a()), (std::vector<float>{10, 15, 20, 30})) << "unsaved edits are thrown away";
-    EXPECT_EQ(editor->snapshots.size(), 2u) << "reset takes no snapshot";
+    EXPECT_EQ(editor->snapshots.size(), 3u) << "reset is an undoable edit";
 }
 
 TEST_F(EditorSnapshots, FailedSaveAndResetSaySo)

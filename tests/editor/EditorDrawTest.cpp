@@ -146,6 +146,73 @@ TEST_F(EditorDraw, RulerLabelsOnlyWithAFont)
         << "the tick at 10 s is still there";
 }
 
+TEST_F(EditorDraw, ReadOutsReadOverAWhitePicture)
+{
+    // The show's picture all white, as the post-processor's "invert colors" makes a dark one: the
+    // clock (white text) must still stand on dark pixels.
+    addControllers();
+    makeEditor("DejaVu Sans");
+    host->time = 12.5f;
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    editor->draw();
+    glFinish();
+    const std::vector<std::uint8_t> pixels = readPixels(900, static_cast<int>(0.94f * 500), 90, 14);
+    int dark = 0;
+    int white = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        dark += pixels[i] < 128 && pixels[i + 1] < 128 && pixels[i + 2] < 128;
+        white += pixels[i] == 255 && pixels[i + 1] == 255 && pixels[i + 2] == 255;
+    }
+    EXPECT_GT(dark, 300) << "the clock's backing";
+    EXPECT_GT(white, 20) << "the clock's digits";
+}
+
+TEST_F(EditorDraw, SelectedIntervalsCurveAndEndsAreFramed)
+{
+    addControllers();
+    makeEditor();
+    a()->segment(0) = {SYNC_SMOOTHSTEP, SYNC_ONEONE};
+    click(0.15f, 0.3f);  // the interval from 10 to 20 s; its buttons stand at x 0.1, y 0.4
+    ASSERT_EQ(editor->selectedInterval, 0);
+    drawFrame();
+    // A frame of yellow (1, 0.85, 0.2) round "smoothstep" (offset 0, 0.17) and "1 to 1" (0.066,
+    // 0.17), whose edges lie 0.005 left of the buttons; none round "linear" (0, 0.23).
+    const auto framed = [](float x, float y) {
+        int yellow = 0;
+        for (int dx = -2; dx <= 2; ++dx) {
+            const Pixel p = readPixel(static_cast<int>(x * 1000) + dx, static_cast<int>(y * 500));
+            yellow += same(p, 255, 217, 51);
+        }
+        return yellow > 0;
+    };
+    EXPECT_TRUE(framed(0.1f - 0.005f, 0.4f + 0.17f + 0.03f)) << "smoothstep";
+    EXPECT_TRUE(framed(0.1f + 0.066f - 0.005f, 0.4f + 0.17f + 0.03f)) << "1 to 1";
+    EXPECT_FALSE(framed(0.1f - 0.005f, 0.4f + 0.23f + 0.03f)) << "linear";
+}
+
+TEST_F(EditorDraw, DenseKeysAreDrawnOncePerPixelColumn)
+{
+    // 20,000 keys over the 100 s on screen, 20 per pixel column: the strip and the lines above and
+    // below it are filled across, as one handle and one line per key would fill them.
+    Sync_Controller* dense = list.findOrCreate("dense");
+    for (int i = 0; i < 20000; ++i)
+        dense->addKey(static_cast<float>(i) * 0.005f, static_cast<float>(i % 2));
+    makeEditor();
+    editor->selectedController = dense;
+    drawFrame();
+    for (float x : {0.05f, 0.333f, 0.5f, 0.9f}) {
+        EXPECT_TRUE(same(at(x, 0.23f), 51, 51, 178)) << "handles at x " << x;
+        EXPECT_TRUE(same(at(x, 0.3f), 115, 115, 102) || same(at(x, 0.3f), 204, 204, 178)) << "key lines at x " << x;
+    }
+    // Zoomed to 49.9 to 50.1 s, single keys stand apart again: the key at 50 s at x 0.5.
+    editor->timeline.windowStart = 49900;
+    editor->timeline.windowEnd = 50100;
+    drawFrame();
+    EXPECT_TRUE(same(at(0.5f, 0.23f), 51, 51, 178));
+    EXPECT_FALSE(same(at(0.5125f, 0.23f), 51, 51, 178)) << "between the keys at 50 and 50.005 s";
+}
+
 TEST_F(EditorDraw, ButtonHitBoxIsSmallerThanItsPicture)
 {
     Sync_ButtonBar bar;

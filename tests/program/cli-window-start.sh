@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --window --size 640x480 opens the show at that size without the launcher; --start 60 begins the
 # show at 60 s: the first syllable the prompter reports is the one sung at 60 s ("81, . We"), and
-# the music plays in step with the clock (the Enter read-out). A size and a mode also skip the
+# the music plays in step with the clock (the Enter read-out); the title comes back when Enter and
+# F10 are let go. A size and a mode also skip the
 # launcher: --fullscreen --size 800x600 opens an 800 x 600 full-screen window.
 source "$(dirname "$0")/show-common.bash"
 
@@ -17,12 +18,23 @@ first=$(grep -m1 -E "^[0-9]+, \." "$work/stderr")
 [[ "$first" == "81, . We" ]] || fail "the first syllable reported is '$first', not the one at 60 s"
 xdotool keydown Return
 sleep 0.6
-xdotool keyup Return
-sleep 0.2
 title=$(xdotool getwindowname "$demo")
-[[ "$title" =~ ^latency:\ (-?[0-9.]+)$ ]] || fail "after holding Enter the title is '$title'"
+xdotool keyup Return
+[[ "$title" =~ ^latency:\ (-?[0-9.]+)$ ]] || fail "while Enter is held the title is '$title'"
 awk -v l="${BASH_REMATCH[1]}" 'BEGIN { exit !(l < 0.2 && l > -0.2) }' ||
   fail "the music is ${BASH_REMATCH[1]} s away from the show clock"
+# The read-outs give the title back when their key is let go.
+sleep 0.5
+title=$(xdotool getwindowname "$demo")
+[[ "$title" == "oru" ]] || fail "after Enter was let go the title is '$title', not 'oru'"
+xdotool keydown F10
+sleep 1.2
+title=$(xdotool getwindowname "$demo")
+xdotool keyup F10
+[[ "$title" =~ ^FPS:\ +[0-9]+$ ]] || fail "while F10 is held the title is '$title'"
+sleep 0.5
+title=$(xdotool getwindowname "$demo")
+[[ "$title" == "oru" ]] || fail "after F10 was let go the title is '$title', not 'oru'"
 escape_ends_show
 
 start_show --fullscreen --size 800x600

@@ -49,15 +49,16 @@ expect_picture() {
   done
 }
 
-# Fails unless the main loop is drawing frames: holding F10 counts them into the title "FPS:  n".
+# Fails unless the main loop is drawing frames: holding F10 counts them into the title "FPS:  n"
+# (read while F10 is held: letting it go gives the title back).
 expect_frames_drawn() {
   local title
   xdotool keydown F10
   sleep 1.5
+  title=$(xdotool getwindowname "$demo")
   xdotool keyup F10
   sleep 0.2
-  title=$(xdotool getwindowname "$demo")
-  [[ "$title" =~ ^FPS:\ \ ([0-9]+)$ ]] || fail "after holding F10 the title is '$title'"
+  [[ "$title" =~ ^FPS:\ \ ([0-9]+)$ ]] || fail "while F10 is held the title is '$title'"
   (( BASH_REMATCH[1] > 0 )) || fail "no frames drawn: '$title'"
 }
 

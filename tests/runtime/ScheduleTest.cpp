@@ -331,6 +331,34 @@ TEST_F(Demo_Frame, EvaluationAndUpdateStopWhilePaused)
     EXPECT_FLOAT_EQ(ramp->value, 0.75f) << "nothing to evaluate without a controller list";
 }
 
+TEST_F(Demo_Frame, HoldingThePictureWhilePausedShowsTheClockWithoutMovingOn)
+{
+    Sync_ControllerList controllers;
+    Sync_Controller* ramp = controllers.findOrCreate("ramp");
+    ramp->addKey(0.0f, 0.0f);
+    ramp->addKey(2.0f, 1.0f);
+    demo.setControllers(&controllers);
+    TestLayer* layer = add("A");
+    ASSERT_TRUE(demo.schedule("A", 0));
+    const float spectrum[1] = {};
+    demo.setHoldPictureWhenPaused(true);
+
+    demo.setState(DEMO_PAUSED);
+    ramp->value = 0;  // as after an edit read back from a file
+    ASSERT_TRUE(demo.drawFrame(0.5f, 0.25f, spectrum));
+    EXPECT_FLOAT_EQ(ramp->value, 0.25f) << "evaluated at the paused clock";
+    EXPECT_EQ(log, (EventLog{"update A", "render A"}));
+    ASSERT_EQ(layer->frames->size(), 1u);
+    EXPECT_EQ((*layer->frames)[0].time, 0.5f);
+    EXPECT_EQ((*layer->frames)[0].delta, 0.0f) << "nothing moves on";
+    EXPECT_EQ((*layer->frames)[0].spectrum, nullptr) << "no music heard while paused";
+
+    demo.setState(DEMO_LOADED);
+    log.clear();
+    ASSERT_TRUE(demo.drawFrame(1.5f, 0.25f, spectrum));
+    EXPECT_EQ(layer->frames->back().delta, 0.25f) << "playing frames are as before";
+}
+
 TEST_F(Demo_Frame, AdvanceFrameUpdatesLikeADrawnFrameWithoutDrawing)
 {
     Sync_ControllerList controllers;

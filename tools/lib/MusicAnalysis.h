@@ -36,7 +36,8 @@ struct MusicAnalysis {
     // Measures `audio`. False with `error` set when a library refuses.
     static bool analyse(const StereoAudio& audio, MusicAnalysis& analysis, std::string& error);
 
-    // The tempo map the editor's beat grid reads ("tempo BPM", then "beat SECONDS DOWNBEAT" lines).
+    // The tempo map the editor's beat grid reads, in the list-of-beats form of sync/TempoMap.h
+    // ("tempo BPM", then "beat SECONDS DOWNBEAT" lines).
     std::string tempoMap() const;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -356,6 +357,18 @@ std::vector<std::pair<std::size_t, std::size_t>> ScoreLine::syllableRanges() con
         at += length + (continues ? 0 : 1);
     }
     return ranges;
+}
+
+std::string Score::tempoMap() const
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "# Tempo map of the show's music, from its score (tools/score/song.txt): beats per minute,\n"
+                  "# beats per bar and the time of the first downbeat in seconds. The editor draws its beat grid\n"
+                  "# from it.\n"
+                  "tempo %g\nbar %d\ndownbeat 0\n",
+                  tempo, meter);
+    return text;
 }
 
 bool Score::parse(const std::string& text, Score& score, std::string& error)

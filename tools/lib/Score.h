@@ -71,6 +71,9 @@ public:
     ScoreChord chordAt(double beat) const;
     // Every sung note in time order.
     std::vector<ScoreNote> sungNotes() const;
+    // The show's tempo map (data/tempo.txt, in the format of sync/TempoMap.h): the score's tempo and
+    // meter, its first downbeat at 0 s.
+    std::string tempoMap() const;
 };
 
 }  // namespace tavoFramework
