@@ -419,6 +419,20 @@ void Sync_Editor::reloadFiles(const std::vector<std::string>& changed)
         if (const auto task = host->waveformTask())
             waveformJob = std::async(std::launch::async, task);
 
+    // The tempo map: read again whole; a refused or vanished one leaves the grid as it was.
+    const std::string tempoFile = platform::filePath(TempoMap::FILE_NAME);
+    if (named(tempoFile)) {
+        std::string error;
+        if (tempo.load(TempoMap::FILE_NAME, timeline.showSeconds(), error)) {
+            timeline.tempo = &tempo;
+            timeline.invalidate();
+            Trace::write(INFO, "editor", "%s reloaded", tempoFile.c_str());
+        } else {
+            Trace::write(WARNING, "editor", "%s; the beat grid stays as it was",
+                         error.empty() ? (tempoFile + " is gone").c_str() : error.c_str());
+        }
+    }
+
     // The editor's own save and reset leave the file as noted: nothing changed for it.
     Sync_ControllerList* list = host->controllers();
     const std::string syncFileName = platform::filePath(syncFile.c_str());

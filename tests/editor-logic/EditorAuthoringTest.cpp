@@ -7,6 +7,7 @@
 
 #include "editor/KeyEdits.h"
 #include "tests/editor-logic/EditorLogicSupport.h"
+#include "tests/support/TraceCapture.h"
 
 namespace tavoTest {
 namespace {
@@ -262,6 +263,38 @@ TEST_F(EditorAuthoring, DamagedTempoFileSaysWhereAndDrawsNoGrid)
     makeEditor();
     EXPECT_TRUE(editor->tempo.empty());
     EXPECT_EQ(editor->status(), "no beat grid: data/tempo.txt: line 2: \"bar BEATS\" needs a whole number of beats per bar from 1 to 32");
+}
+
+// A tempo file changed on disk, as the file watcher reports it: a good one replaces the grid, a
+// damaged or vanished one leaves it as it was with one WARNING.
+TEST_F(EditorAuthoring, AChangedTempoFileIsReadAgain)
+{
+    writeTempo("tempo 120\nbar 4\ndownbeat 0\n");
+    makeEditor();
+    ASSERT_FALSE(editor->tempo.empty());
+    const std::vector<std::string> changed = {"data/tempo.txt"};
+    const auto snapOf = [this](float seconds) {
+        editor->snapOn = true;
+        editor->timeline.windowEnd = 50000;  // whole beats
+        return editor->snapToGrid(seconds);
+    };
+    EXPECT_EQ(snapOf(7.2f), 7.0f);
+
+    writeTempo("tempo 60\nbar 4\ndownbeat 0.25\n");
+    editor->reloadFiles(changed);
+    EXPECT_EQ(snapOf(7.2f), 7.25f) << "a beat a second from 0.25 s";
+
+    for (const char* damage : {"tempo 60\nbar x\n", ""}) {
+        if (*damage)
+            writeTempo(damage);
+        else
+            std::filesystem::remove("data/tempo.txt");
+        TraceCapture trace;
+        editor->reloadFiles(changed);
+        ASSERT_EQ(trace.messages().size(), 1u) << damage;
+        EXPECT_EQ(trace.messages()[0].rfind("WARNING", 0), 0u) << trace.messages()[0];
+        EXPECT_EQ(snapOf(7.2f), 7.25f) << "the grid stays as it was";
+    }
 }
 
 TEST_F(EditorAuthoring, LoopRegion)

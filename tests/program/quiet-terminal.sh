@@ -11,10 +11,12 @@ demo=$(wait_window "^oru\$")
 # Nothing on standard error tells when loading ends: F10's frame count does, once it counts.
 drawn=0
 for _ in $(seq 30); do
+  # The read-out replaces the title only while F10 is held.
   xdotool keydown F10
   sleep 1
+  title=$(xdotool getwindowname "$demo")
   xdotool keyup F10
-  [[ "$(xdotool getwindowname "$demo")" =~ ^FPS:\ \ ([1-9][0-9]*)$ ]] && { drawn=1; break; }
+  [[ "$title" =~ ^FPS:\ \ ([1-9][0-9]*)$ ]] && { drawn=1; break; }
 done
 ((drawn)) || fail "the show drew no frames in 30 seconds"
 sleep 2
