@@ -8,6 +8,7 @@
 
 #include "platform/DecimalNumber.h"
 #include "sync/Sync_Controller.h"
+#include "sync/TextWords.h"
 
 namespace tavoFramework {
 
@@ -83,15 +84,7 @@ bool parseCopiedKeys(const std::string& text, std::vector<CopiedKey>& keys, std:
     };
     while (std::getline(lines, line)) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string word; in >> word;)
-            words.push_back(word);
+        const std::vector<std::string> words = lineWords(line);
         if (words.empty())
             continue;
         if (!header) {

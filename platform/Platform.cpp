@@ -146,14 +146,24 @@ void errorOutput(const char* text)
     std::fputs(text, stderr);
 }
 
-void errorPrintf(const char* format, ...)
+namespace {
+
+// Formats and writes in one piece, up to 8 KB.
+void printError(const char* format, va_list arguments)
 {
     char text[8192];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    errorOutput(text);
+}
+
+}  // namespace
+
+void errorPrintf(const char* format, ...)
+{
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    printError(format, arguments);
     va_end(arguments);
-    errorOutput(text);
 }
 
 void debugOutput(const char* text)
@@ -166,12 +176,10 @@ void debugPrintf(const char* format, ...)
 {
     if (!debugOutputShown())
         return;
-    char text[8192];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    printError(format, arguments);
     va_end(arguments);
-    errorOutput(text);
 }
 
 }  // namespace platform

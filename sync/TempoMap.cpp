@@ -7,6 +7,7 @@
 
 #include "platform/DecimalNumber.h"
 #include "platform/FileRead.h"
+#include "sync/TextWords.h"
 
 namespace tavoFramework {
 
@@ -67,13 +68,7 @@ bool TempoMap::parse(const std::string& text, double endSeconds, std::string& er
     };
     while (std::getline(lines, line)) {
         ++lineNumber;
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string word; in >> word;)
-            words.push_back(word);
+        const std::vector<std::string> words = lineWords(line);
         if (words.empty())
             continue;
         const std::string& keyword = words[0];

@@ -29,6 +29,14 @@ mean_colour() {
 beams() {
   mean_colour "$1" 0 60 640 190
 }
+# Whether the beams' mean colour "$1 $2 $3" is green: green is their strongest part, and its share
+# of the whole is at least 10 points above the share it had at the start ($green_at_start). The
+# lights move and take colours of their own, which the green flare is multiplied by, so how much
+# green a screenshot holds depends on where the beams stand when it is taken.
+is_green() {
+  local r=$1 g=$2 b=$3
+  ((g > r && g > b && 100 * g / (r + g + b + 1) >= green_at_start + 10))
+}
 # Fails unless standard error holds exactly $1 lines matching the extended pattern $2 ($3 names them).
 expect_count() {
   local count
@@ -54,6 +62,7 @@ screenshot "$demo" "$work/lit.png"
 read -r r g b < <(beams "$work/lit.png")
 echo "lit at the start: mean colour $r $g $b"
 (( r + g + b > 30 )) || fail "the stage lights are not lit at the start: mean colour $r $g $b"
+green_at_start=$((100 * g / (r + g + b + 1)))
 (( g <= r + 10 || g <= b + 10 )) || fail "the beams are green before the green flare: mean colour $r $g $b"
 
 # ---- 1. A picture replaced: on screen within a second ----
@@ -67,7 +76,7 @@ taken=$(awk -v t="$replaced" -v now="$(date +%s.%N)" 'BEGIN { printf "%.2f", now
 screenshot "$demo" "$work/green-shot.png"
 awk -v taken="$taken" 'BEGIN { exit !(taken < 1) }' || fail "the screenshot was taken only $taken s after the rename"
 read -r r g b < <(beams "$work/green-shot.png")
-(( g > r + 10 && g > b + 10 )) || fail "the screenshot $taken s after the rename does not show the green flare: mean colour $r $g $b"
+is_green "$r" "$g" "$b" || fail "the screenshot $taken s after the rename does not show the green flare: mean colour $r $g $b"
 echo "the green flare is on screen in a screenshot taken $taken s after the rename: mean colour $r $g $b"
 
 # ---- 2. A damaged picture: one WARNING, the loaded picture stays ----
@@ -78,7 +87,7 @@ expect_count 1 '^WARNING \(textureManager\): flare1\.png is not loaded: ' "the d
 grep -E '^WARNING \(textureManager\): flare1\.png' "$work/stderr" >&2
 screenshot "$demo" "$work/damaged-shot.png"
 read -r r g b < <(beams "$work/damaged-shot.png")
-(( g > r + 10 && g > b + 10 )) || fail "the green flare is gone after a damaged one was written: mean colour $r $g $b"
+is_green "$r" "$g" "$b" || fail "the green flare is gone after a damaged one was written: mean colour $r $g $b"
 
 # ---- 3. The sync file replaced while no edit is unsaved: picture and curve follow ----
 # The selected controller is the first of the file, "stagelight": its curve, at value 1 along the
