@@ -132,7 +132,9 @@ wait_line "^WARNING \(editor\): data/demosynch\.dat changed on disk while this e
 sleep 0.5
 screenshot "$demo" "$work/notice-shot.png"
 read -r r g b < <(beams "$work/notice-shot.png")
-(( r + g + b < 15 )) || fail "the sync file was reloaded over an unsaved edit: the lights came on ($r $g $b)"
+# Dark, as before the edit: the lit stage measures 50 to 60, the key's read-out beside the pointer
+# adds a little grey.
+(( r + g + b < 25 )) || fail "the sync file was reloaded over an unsaved edit: the lights came on ($r $g $b)"
 # The notice is drawn in red in the status line at the top right (unit y 0.775, row 140).
 read -r r g b < <(mean_colour "$work/notice-shot.png" 300 134 340 12)
 (( r > g + 5 && r > b + 5 )) || fail "no red notice in the status line: mean colour $r $g $b"
