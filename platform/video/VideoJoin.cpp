@@ -44,7 +44,7 @@ Input openInput(const std::string& path, int& videoIndex, std::string& error)
     result = avformat_find_stream_info(input.get(), nullptr);
     videoIndex = result < 0 ? result : av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex < 0) {
-        error = path + " holds no pictures";
+        error = path + " is damaged or holds no pictures";
         return nullptr;
     }
     return input;
