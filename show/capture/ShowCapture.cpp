@@ -196,7 +196,17 @@ CaptureResult captureShow(OfflineShow& show, const CaptureOptions& options, bool
     for (std::int64_t k = 0; k < result.framesWanted; ++k) {
         if (platform::quitRequested() || encoder.failed())
             break;
-        show.drawFrame(first + k);
+        if (k == 0 && options.debug) {
+            // What the frames before the first cost: they are run without drawing.
+            const std::int64_t start = platform::performanceCounter();
+            show.drawFrame(first);
+            const double seconds = static_cast<double>(platform::performanceCounter() - start) /
+                                   static_cast<double>(platform::performanceFrequency());
+            std::fprintf(stderr, "tavoFrameworkCapture: the first frame took %.3f s, with the %lld frames before it run "
+                                 "without drawing\n", seconds, static_cast<long long>(first));
+        } else {
+            show.drawFrame(first + k);
+        }
         readback.start(k);
         if (k > 0)
             readback.handOver(k - 1, encoder);
