@@ -21,6 +21,13 @@
 # rendered again, and a run that failed part way renders only what is missing when run again.
 # PROGRAM is the capture program (default: tavoFrameworkCapture on the PATH, else the one in
 # ../build beside this script).
+#
+# For job runners that start the processes themselves (tools/capture-slurm.sh), three modes take
+# the same options and do one step of it:
+#   --plan      prints the segments, one a line: INDEX FIRST END FILE (done|missing)
+#   --only I    renders segment I (from 0) unless its file is there; on failure it leaves
+#               FILE.failed (for segment-FIRST-END.mp4: segment-FIRST-END.failed) with the reason
+#   --join-only joins the segments, which must all be there
 # Exit status: 0 joined; 1 a segment or the join failed (the log named says why); 2 bad command
 # line, or input the capture refuses.
 set -uo pipefail
@@ -33,7 +40,7 @@ usage() {
   exit 2
 }
 
-segments="" seconds="" jobs=$(nproc) capture="" folder="" output=""
+segments="" seconds="" jobs=$(nproc) capture="" folder="" output="" mode=all only=""
 fps=60 from=0 to=""
 picture=()    # the options every segment takes
 resources=()  # the options the join takes
@@ -41,7 +48,7 @@ while (($#)); do
   option=$1 value=""
   if [[ $option == --*=* ]]; then
     value=${option#*=} option=${option%%=*}
-  elif [[ $option == --* && $option != --debug && $# -ge 2 ]]; then
+  elif [[ $option == --* && $option != --debug && $option != --plan && $option != --join-only && $# -ge 2 ]]; then
     value=$2
     shift
   fi
@@ -51,6 +58,9 @@ while (($#)); do
     --seconds) seconds=$value ;;
     --jobs) jobs=$value ;;
     --capture) capture=$value ;;
+    --plan) mode=plan ;;
+    --join-only) mode=join ;;
+    --only) mode=only only=$value ;;
     --folder) folder=$value ;;
     --fps) fps=$value; picture+=(--fps "$value") ;;
     --from) from=$value ;;
@@ -106,6 +116,35 @@ for ((i = 0; i + 1 < ${#bounds[@]}; i++)); do
   files+=("$file")
   [[ -f $file ]] || pending+=("$i")
 done
+
+# Renders segment $1 (its log beside it) and returns the capture's status.
+render() {
+  local i=$1 file=${files[$1]}
+  "$capture" "${picture[@]}" --from "$(seconds_of "${bounds[i]}")" --to "$(seconds_of "${bounds[i + 1]}")" \
+    --no-audio "$file" 2>"${file%.mp4}.log"
+}
+
+case $mode in
+  plan)
+    for i in "${!files[@]}"; do
+      echo "$i ${bounds[i]} ${bounds[i + 1]} ${files[i]} $([[ -f ${files[i]} ]] && echo done || echo missing)"
+    done
+    exit 0 ;;
+  only)
+    [[ $only =~ ^[0-9]+$ ]] && ((only < ${#files[@]})) || usage "--only takes a segment from 0 to $((${#files[@]} - 1))"
+    file=${files[only]}
+    rm -f "${file%.mp4}.failed"
+    [[ -f $file ]] && { echo "$name: $file is there already" >&2; exit 0; }
+    status=0
+    render "$only" || status=$?
+    if ((status)); then
+      echo "status $status: $(tail -1 "${file%.mp4}.log")" >"${file%.mp4}.failed"
+      echo "$name: the segment $file failed: $(tail -1 "${file%.mp4}.log")" >&2
+    fi
+    exit $status ;;
+  join)
+    exec "$capture" "${resources[@]}" --join "$output" "${files[@]}" ;;
+esac
 echo "$name: ${#files[@]} segments of frames $first to $end at $fps per second, ${#pending[@]} to render," \
      "$jobs at a time" >&2
 
@@ -123,9 +162,7 @@ reap() {
 }
 for i in "${pending[@]}"; do
   while ((${#running[@]} >= jobs)); do reap; done
-  file=${files[i]}
-  "$capture" "${picture[@]}" --from "$(seconds_of "${bounds[i]}")" --to "$(seconds_of "${bounds[i + 1]}")" \
-    --no-audio "$file" 2>"${file%.mp4}.log" &
+  render "$i" &
   running[$!]=$i
 done
 while ((${#running[@]})); do reap; done
