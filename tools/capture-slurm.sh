@@ -18,6 +18,10 @@
 set -uo pipefail
 
 name=capture-slurm.sh
+if ! command -v sbatch >/dev/null; then
+  echo "$name: sbatch is not on the PATH: no Slurm cluster to submit to (tools/capture-segments.sh renders on this machine)" >&2
+  exit 2
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 segments_tool=$here/capture-segments.sh
 
@@ -38,10 +42,6 @@ while (($#)); do
   esac
   shift
 done
-if ! command -v sbatch >/dev/null; then
-  echo "$name: sbatch is not on the PATH: no Slurm cluster to submit to (tools/capture-segments.sh renders on this machine)" >&2
-  exit 2
-fi
 [[ -z $limit || $limit =~ ^[1-9][0-9]*$ ]] || { echo "$name: --limit takes a whole number from 1" >&2; exit 2; }
 [[ -n $folder && -n $output ]] || { echo "$name: --folder and OUTPUT.mp4 are needed" >&2; exit 2; }
 
@@ -76,7 +76,7 @@ echo "join: job $join_job, writes $output"
 
 # Waits for the joined file, a failed segment, or the join job's end without the file.
 while :; do
-  sleep 2
+  sleep 1
   if compgen -G "$folder/segment-*.failed" >/dev/null; then
     for marker in "$folder"/segment-*.failed; do
       echo "$name: the segment ${marker%.failed}.mp4 failed ($(cat "$marker")); the join will not run" >&2

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The join refuses segments that do not make one capture: a gap, a repeat, an overlap, a segment
 # of another size, rate, quality or show, a damaged file, a capture that is not a segment, a
-# missing file. Each gives one message on standard error and status 2, and writes nothing. The
-# same segments, whole and in any order, join.
+# missing file; and a Slurm submission without sbatch. Each gives one message on standard error
+# and status 2, and writes nothing. The same segments, whole and in any order, join.
 source "$(dirname "$0")/capture-common.bash"
 
 # Tiny segments of 6 frames (0.2 s at 30 per second) at 160x90, made once for every case.
@@ -60,6 +60,17 @@ for entry in "${cases[@]}"; do
   [[ -z $leftovers ]] || fail "$name: wrote $leftovers"
   echo "$name: $(cat "$work/stderr")"
 done
+
+# Submitting to Slurm without sbatch on the path: one line, status 2, nothing written.
+mkdir "$work/no-programs"
+status=0
+env PATH="$work/no-programs" "$BASH" tools/capture-slurm.sh --segments 2 --folder "$work/slurm" --to 0.4 "$out" \
+  >"$work/stdout" 2>"$work/stderr" || status=$?
+[[ $status == 2 ]] || fail "Slurm without sbatch: status $status"
+[[ $(wc -l <"$work/stderr") == 1 ]] && grep -q "^capture-slurm.sh: sbatch is not on the PATH" "$work/stderr" ||
+  fail "Slurm without sbatch: not one message"
+[[ ! -e $work/slurm && ! -e $out ]] || fail "Slurm without sbatch: wrote something"
+echo "Slurm without sbatch: $(cat "$work/stderr")"
 
 "$capture" --join "$out" "$work/c.mp4" "$work/a.mp4" "$work/b.mp4" 2>"$work/stderr" || fail "the good segments do not join"
 [[ $(stream_entry "$out" v nb_read_frames) == 18 ]] || fail "the joined file does not hold 18 pictures"
