@@ -143,8 +143,10 @@ int main(int argc, char** argv)
     Trace::configure(trace);
     if (options.join || options.noAudio)
         options.show = showIdentity(files.playedSyncFile);
-    if (options.join)
+    if (options.join) {
+        platform::catchQuitSignals();  // a stopped join removes its temporary file
         return join(segments, options.output, options.show);
+    }
 
     OfflineShow show(options.framesPerSecond);
     show.loadMusic();

@@ -1,4 +1,5 @@
-// Writes a video file: H.264 pictures (yuv420p) and AAC sound in an MP4 container. Pictures are
+// Writes a video file: H.264 pictures (yuv420p) and AAC sound (or pictures only) in an MP4
+// container, with metadata tags of the caller's when asked. Pictures are
 // handed over as BGRA rows from the bottom up, as GL reads them, and are encoded on a thread of
 // the encoder's own while the caller draws the next one. The file is written under a temporary
 // name of this process's own beside the output and renamed to the output's name only once it is

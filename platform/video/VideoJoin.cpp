@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include "platform/QuitSignals.h"
 #include "platform/audio/Sound.h"
 #include "platform/video/VideoEncoder.h"
 
@@ -178,6 +179,10 @@ bool joinVideoFiles(const std::string& outputPath, const std::vector<std::string
         const AVRational base = input->streams[videoIndex]->time_base;
         std::int64_t count = 0;
         for (;;) {
+            if (quitRequested()) {
+                error = "stopped";
+                return false;
+            }
             result = av_read_frame(input.get(), packet.get());
             if (result == AVERROR_EOF)
                 break;

@@ -32,7 +32,8 @@ bool readVideoFile(const std::string& path, VideoFileFacts& facts, std::string& 
 // streams of `parts` in that order, each one's pictures following the last one's on the grid of
 // `framesPerSecond`, with `sound` encoded as the capture's encoder encodes it over as many
 // pictures. The parts must share size, rate and encoder set-up (checked before). False with
-// `error` set and nothing left on disk; `pictures` is the count written.
+// `error` set and nothing left on disk; `pictures` is the count written. Stops, as a failure,
+// once platform::quitRequested() turns true.
 bool joinVideoFiles(const std::string& output, const std::vector<std::string>& parts, int framesPerSecond,
                     const SoundTrack::Source& sound, std::int64_t& pictures, std::string& error);
 
