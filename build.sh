@@ -21,6 +21,7 @@ test_packages=(
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev llvm
   desktop-file-utils appstream lintian dpkg-dev
+  slurm-wlm munge
 )
 
 packages=("${run_packages[@]}")

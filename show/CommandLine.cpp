@@ -30,7 +30,7 @@ unsigned bitOf(ShowProgram program)
     return 0;
 }
 
-enum class Id { Help, Debug, ResetUserData, Resources, Size, Window, Fullscreen, Start, AudioDevice, ListAudioDevices, EndWithMusic, Watch, NoWatch, Fps, From, To, Quality };
+enum class Id { Help, Debug, ResetUserData, Resources, Size, Window, Fullscreen, Start, AudioDevice, ListAudioDevices, EndWithMusic, Watch, NoWatch, Fps, From, To, Quality, NoAudio, Join };
 
 struct Option {
     Id id;
@@ -57,6 +57,8 @@ const Option options[] = {
     {Id::From, "from", "SECONDS", CAPTURE},
     {Id::To, "to", "SECONDS", CAPTURE},
     {Id::Quality, "quality", "N", CAPTURE},
+    {Id::NoAudio, "no-audio", nullptr, CAPTURE},
+    {Id::Join, "join", nullptr, CAPTURE},
 };
 
 bool parseInteger(const std::string& text, int& value)
@@ -112,6 +114,8 @@ bool take(Id id, const std::string& value, const std::string& spelled, CommandLi
     case Id::EndWithMusic: line.endWithMusic = true; return true;
     case Id::Watch: line.watch = true; return true;
     case Id::NoWatch: line.noWatch = true; return true;
+    case Id::NoAudio: line.noAudio = true; return true;
+    case Id::Join: line.join = true; return true;
     case Id::Resources:
         if (value.empty())
             return bad("a folder name is needed");
@@ -140,10 +144,11 @@ bool take(Id id, const std::string& value, const std::string& spelled, CommandLi
         if (!parseInteger(value, line.framesPerSecond) || line.framesPerSecond < CommandLine::MIN_RATE ||
             line.framesPerSecond > CommandLine::MAX_RATE)
             return bad("frames per second from 1 to 240");
+        line.rateGiven = true;
         return true;
     case Id::Quality:
         if (!parseInteger(value, line.quality) || line.quality < CommandLine::MIN_QUALITY || line.quality > CommandLine::MAX_QUALITY)
-            return bad("a quality from 1 (best) to 51");
+            return bad("a quality from 0 (lossless) or 1 (best) to 51");
         return true;
     }
     return false;
@@ -163,10 +168,6 @@ bool checkTogether(ShowProgram program, CommandLine& line, std::string& error)
             error = "the capture's --size needs even numbers (the video's colour planes are halved)";
             return false;
         }
-        if (line.width == 0) {
-            line.width = 1280;
-            line.height = 720;
-        }
         if (line.to >= 0 && line.from >= line.to) {
             error = "--from must come before --to";
             return false;
@@ -174,6 +175,25 @@ bool checkTogether(ShowProgram program, CommandLine& line, std::string& error)
         if (line.output.empty()) {
             error = "no output file given";
             return false;
+        }
+        if (line.join) {
+            // The joined video takes everything from its segments.
+            if (line.width != 0 || line.rateGiven || line.from != 0 || line.to >= 0 || line.quality >= 0 || line.noAudio) {
+                error = "--join takes size, rate, range and quality from the segments; only --resources and "
+                        "--debug go with it";
+                return false;
+            }
+            if (line.segments.empty()) {
+                error = "--join needs the segment files after the output file";
+                return false;
+            }
+        } else if (!line.segments.empty()) {
+            error = "unexpected argument '" + line.segments.front() + "'";
+            return false;
+        }
+        if (line.width == 0) {
+            line.width = 1280;
+            line.height = 720;
         }
         return true;
     }
@@ -194,8 +214,9 @@ bool parseCommandLine(ShowProgram program, int argc, const char* const* argv, Co
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            if (program == ShowProgram::Capture && line.output.empty()) {
-                line.output = argument;
+            if (program == ShowProgram::Capture) {
+                // The output, then (for --join) the segments; more are refused once all is read.
+                (line.output.empty() ? line.output : line.segments.emplace_back()) = argument;
                 continue;
             }
             error = "unexpected argument '" + argument + "'";
@@ -254,7 +275,10 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
 {
     if (program == ShowProgram::Capture)
         return "usage: " + name + " [options] OUTPUT.mp4\n"
+               "       " + name + " [--resources DIR] --join OUTPUT.mp4 SEGMENT.mp4...\n"
                "Renders the show off-screen into an MP4 video (H.264 and AAC) with the song's sound.\n"
+               "A long capture can be rendered as segments (--from, --to and --no-audio each) on\n"
+               "several processes or machines, and joined into the video one capture would make.\n"
                "\n"
                "Options:\n"
                "  --size WxH          picture size in pixels, even numbers from 64x64 to 7680x4320 (1280x720)\n"
@@ -263,7 +287,13 @@ std::string commandLineUsage(ShowProgram program, const std::string& name)
                "  --to SECONDS        show time where the video ends, at most " + showEnd + " (a made show's\n"
                "                      described end, else the end of the music rounded up to a whole\n"
                "                      second)\n"
-               "  --quality N         the H.264 encoder's constant quality, 1 (best) to 51 (20)\n"
+               "  --quality N         the H.264 encoder's constant quality, 1 (best) to 51 (20); 0 is\n"
+               "                      lossless\n"
+               "  --no-audio          write a segment: pictures only, with its range, size, rate, quality\n"
+               "                      and the show it comes from in its metadata, for --join\n"
+               "  --join              join the segment files after OUTPUT.mp4, contiguous and from the\n"
+               "                      same show and settings, into OUTPUT.mp4: their pictures copied as\n"
+               "                      they are, the song's sound encoded once over the whole range\n"
                "  --resources DIR     the show's files (./resources, else beside the program, else the\n"
                "                      installed show)\n"
                "  --reset-user-data   play the installed show again: your edited sync file (below) is\n"

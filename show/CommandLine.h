@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/DecimalNumber.h"
 
@@ -19,7 +20,7 @@ struct CommandLine {
     enum : int {
         MIN_SIDE = 64, MAX_WIDTH = 7680, MAX_HEIGHT = 4320,  // pixels, for windows and captures
         MIN_RATE = 1, MAX_RATE = 240,                        // capture frames per second
-        MIN_QUALITY = 1, MAX_QUALITY = 51,                   // the H.264 encoder's constant quality
+        MIN_QUALITY = 0, MAX_QUALITY = 51,                   // the H.264 encoder's constant quality, 0 lossless
     };
 
     bool help = false;                // --help, -h
@@ -38,10 +39,14 @@ struct CommandLine {
 
     // The capture's own options.
     int framesPerSecond = 60;  // --fps N
+    bool rateGiven = false;    // --fps was given
     double from = 0;           // --from SECONDS
     double to = -1;            // --to SECONDS; below 0: the end of the music
     int quality = -1;          // --quality N; below 0: the encoder's default
-    std::string output;        // the video file, the one argument that is not an option
+    bool noAudio = false;      // --no-audio: a segment, pictures only, for a later --join
+    bool join = false;         // --join: the output is joined from the segment files that follow it
+    std::string output;        // the video file, the first argument that is not an option
+    std::vector<std::string> segments;  // with --join, the arguments after the output
 
     // A size or a mode was given: the show programs start without the launcher.
     bool skipsLauncher() const { return width > 0 || window || fullscreen; }

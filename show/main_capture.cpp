@@ -12,13 +12,16 @@
 #include "platform/Memory.h"
 #include "platform/QuitSignals.h"
 #include "platform/Trace.h"
+#include "platform/audio/Sound.h"
 #include "platform/video/VideoEncoder.h"
 #include "show/CommandLine.h"
 #include "runtime/ShowConstants.h"
 #include "show/OfflineShow.h"
 #include "show/ShowDescription.h"
 #include "show/ShowFiles.h"
+#include "show/capture/CaptureSegments.h"
 #include "show/capture/ShowCapture.h"
+#include "platform/video/VideoJoin.h"
 
 using namespace tavoFramework;
 
@@ -31,6 +34,44 @@ int refuse(const std::string& why)
 {
     std::fprintf(stderr, "tavoFrameworkCapture: %s (try --help)\n", why.c_str());
     return badInput;
+}
+
+// One line on standard error, status 2: input that a join cannot use.
+int refuseJoin(const std::string& why)
+{
+    std::fprintf(stderr, "tavoFrameworkCapture: %s; nothing joined\n", why.c_str());
+    return badInput;
+}
+
+// Joins the segments into the output (in the resources folder, entered; segment names are
+// absolute): the checks, then the copy of their pictures and the song's sound over the whole.
+int join(const std::vector<CaptureSegment>& segments, const std::string& output, const std::string& show)
+{
+    const CaptureSegment& first = segments.front();
+    if (first.show != show)
+        return refuseJoin("the segments were drawn from another show than the one in the resources folder");
+    OfflineShow music(first.framesPerSecond);
+    music.loadMusic();
+    const int rate = first.framesPerSecond;
+    platform::SoundTrack::Source track;
+    if (!music.music().empty()) {
+        track.samples = music.music().data();
+        track.frames = static_cast<std::int64_t>(music.music().size() / 2);
+    }
+    // The sound from the first segment's first frame on, as one capture of the whole range has it.
+    track.start = (first.firstFrame * sound::SAMPLE_RATE + rate / 2) / rate;
+    std::vector<std::string> parts;
+    for (const CaptureSegment& segment : segments)
+        parts.push_back(segment.path);
+    std::int64_t pictures = 0;
+    std::string error;
+    if (!platform::joinVideoFiles(output, parts, rate, track, pictures, error)) {
+        std::fprintf(stderr, "tavoFrameworkCapture: %s; nothing written\n", error.c_str());
+        return failure;
+    }
+    std::fprintf(stderr, "tavoFrameworkCapture: %s holds %lld frames (%.3f s) from %zu segments\n", output.c_str(),
+                 static_cast<long long>(pictures), static_cast<double>(pictures) / rate, segments.size());
+    return 0;
 }
 
 }  // namespace
@@ -63,6 +104,19 @@ int main(int argc, char** argv)
     }
     if (!options.resetUserData && !platform::VideoEncoder::checkOutput(options.output, error))
         return refuse(error);
+    // The segments of a join are read and checked before anything else is done.
+    std::vector<CaptureSegment> segments;
+    if (options.join) {
+        for (const std::string& path : options.segments) {
+            CaptureSegment& segment = segments.emplace_back();
+            if (!readCaptureSegment(path, segment, error))
+                return refuseJoin(error);
+        }
+        if (!orderCaptureSegments(segments, error))
+            return refuseJoin(error);
+        for (CaptureSegment& segment : segments)
+            segment.path = std::filesystem::absolute(segment.path).string();
+    }
     // The show opens its files relative to its resources folder; the output stays where it was named.
     options.output = std::filesystem::absolute(options.output).string();
     if (!platform::enterResourceFolder(options.resources, error))
@@ -87,6 +141,12 @@ int main(int argc, char** argv)
         trace.maxLevel = INFO;
     }
     Trace::configure(trace);
+    if (options.join || options.noAudio)
+        options.show = showIdentity(files.playedSyncFile);
+    if (options.join) {
+        platform::catchQuitSignals();  // a stopped join removes its temporary file
+        return join(segments, options.output, options.show);
+    }
 
     OfflineShow show(options.framesPerSecond);
     show.loadMusic();

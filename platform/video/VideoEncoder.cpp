@@ -1,6 +1,6 @@
 // The video file writer on FFmpeg's libraries: libswscale turns the BGRA pictures into yuv420p
-// (BT.709, limited range), libx264 encodes them, libswresample turns the 16-bit stereo sound into
-// the AAC encoder's planar floats, and libavformat interleaves both into the MP4 file.
+// (BT.709, limited range), libx264 encodes them, the sound track (platform/video/SoundTrack.h)
+// encodes the sound as AAC, and libavformat interleaves both into the MP4 file.
 #include "platform/video/VideoEncoder.h"
 
 #include <algorithm>
@@ -16,13 +16,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include "platform/audio/Sound.h"
+#include "platform/video/SoundTrack.h"
 
 namespace tavoFramework {
 namespace platform {
@@ -30,20 +30,11 @@ namespace platform {
 namespace {
 
 constexpr int pictureBuffers = 3;        // one being filled, one queued, one being encoded
-constexpr std::int64_t soundBitRate = 192000;
-// The sound is encoded 3 dB below the song's level. AAC's quantisation rings around sudden loud
-// sounds (a clip that starts in the middle of the song starts with one), and the decoded waveform
-// then overshoots the original by up to about 2 dB: a song mastered to peak at -1.1 dBFS came back
-// at +0.95 dBFS, clipped by every player that decodes to 16 bits. 3 dB keeps every decoded sample
-// below full scale with room to spare; a 3 dB softer video is hardly heard as such.
-constexpr float soundGain = 0.70794578f;  // 10^(-3/20)
 constexpr const char* speedPreset = "veryfast";
 
 std::string ffmpegError(int code)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+    return ffmpegErrorText(code);
 }
 
 }  // namespace
@@ -53,13 +44,13 @@ struct VideoEncoder::Work {
 
     bool open(const std::string& path, const Settings& settings, std::string& error);
     bool openVideo(std::string& error);
-    bool openSound(std::string& error);
     void release();
 
     // On the encoding thread.
     void encodeLoop();
     bool encodePicture(const std::vector<std::uint8_t>& bgra);
     bool encodeSoundUpTo(std::int64_t endFrame, bool last);
+    bool endStreams();
     bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
     void fail(const std::string& why);
 
@@ -73,18 +64,13 @@ struct VideoEncoder::Work {
     std::string path, temporary;
     AVFormatContext* format = nullptr;
     AVCodecContext* videoCodec = nullptr;
-    AVCodecContext* soundCodec = nullptr;
     AVStream* videoStream = nullptr;
-    AVStream* soundStream = nullptr;
     SwsContext* scaler = nullptr;
-    SwrContext* resampler = nullptr;
     AVFrame* picture = nullptr;
-    AVFrame* soundFrame = nullptr;
     AVPacket* packet = nullptr;
+    std::unique_ptr<SoundTrack> soundTrack;  // none in a file of pictures only
     bool headerWritten = false;
     bool fileOpen = false;
-    std::int64_t soundEncoded = 0;  // sound frames handed to the encoder
-    std::vector<std::int16_t> soundChunk;
 
     std::thread thread;
     mutable std::mutex mutex;
@@ -112,22 +98,33 @@ bool VideoEncoder::Work::open(const std::string& outputPath, const Settings& wan
         error = "no MP4 writer: " + ffmpegError(result);
         return false;
     }
-    if (!openVideo(error) || !openSound(error))
+    if (!openVideo(error))
         return false;
+    if (settings.soundTrack) {
+        soundTrack = std::make_unique<SoundTrack>();
+        if (!soundTrack->open(format, SoundTrack::Source{settings.sound, settings.soundFrames, settings.soundStart}, error))
+            return false;
+    }
+    for (const auto& [key, value] : settings.metadata)
+        av_dict_set(&format->metadata, key.c_str(), value.c_str(), 0);
     result = avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) {
         error = "cannot write " + temporary + ": " + ffmpegError(result);
         return false;
     }
     fileOpen = true;
-    result = avformat_write_header(format, nullptr);
+    // Keys of the file's metadata other than the few MP4 names are written as they are.
+    AVDictionary* muxerOptions = nullptr;
+    if (!settings.metadata.empty())
+        av_dict_set(&muxerOptions, "movflags", "use_metadata_tags", 0);
+    result = avformat_write_header(format, &muxerOptions);
+    av_dict_free(&muxerOptions);
     if (result < 0) {
         error = "cannot start " + temporary + ": " + ffmpegError(result);
         return false;
     }
     headerWritten = true;
     packet = av_packet_alloc();
-    soundChunk.resize(static_cast<std::size_t>(2 * soundCodec->frame_size));
     for (int i = 0; i < pictureBuffers; ++i)
         spare.emplace_back(static_cast<std::size_t>(settings.width) * static_cast<std::size_t>(settings.height) * 4);
     thread = std::thread([this] { encodeLoop(); });
@@ -155,7 +152,11 @@ bool VideoEncoder::Work::openVideo(std::string& error)
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         videoCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(videoCodec->priv_data, "preset", speedPreset, 0);
-    av_opt_set_double(videoCodec->priv_data, "crf", settings.quality, 0);
+    // Quality 0 is lossless: every picture decodes to the very yuv420p picture that was encoded.
+    if (settings.quality == LOSSLESS_QUALITY)
+        av_opt_set_int(videoCodec->priv_data, "qp", 0, 0);
+    else
+        av_opt_set_double(videoCodec->priv_data, "crf", settings.quality, 0);
     int result = avcodec_open2(videoCodec, codec, nullptr);
     if (result < 0) {
         error = "cannot start the H.264 encoder: " + ffmpegError(result);
@@ -185,47 +186,6 @@ bool VideoEncoder::Work::openVideo(std::string& error)
     return true;
 }
 
-bool VideoEncoder::Work::openSound(std::string& error)
-{
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!codec) {
-        error = "no AAC encoder in this FFmpeg";
-        return false;
-    }
-    soundCodec = avcodec_alloc_context3(codec);
-    soundCodec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    soundCodec->sample_rate = sound::SAMPLE_RATE;
-    av_channel_layout_default(&soundCodec->ch_layout, 2);
-    soundCodec->bit_rate = soundBitRate;
-    soundCodec->time_base = AVRational{1, sound::SAMPLE_RATE};
-    if (format->oformat->flags & AVFMT_GLOBALHEADER)
-        soundCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(soundCodec, codec, nullptr);
-    if (result < 0) {
-        error = "cannot start the AAC encoder: " + ffmpegError(result);
-        return false;
-    }
-    soundStream = avformat_new_stream(format, nullptr);
-    soundStream->time_base = soundCodec->time_base;
-    avcodec_parameters_from_context(soundStream->codecpar, soundCodec);
-
-    soundFrame = av_frame_alloc();
-    soundFrame->format = AV_SAMPLE_FMT_FLTP;
-    soundFrame->sample_rate = sound::SAMPLE_RATE;
-    av_channel_layout_copy(&soundFrame->ch_layout, &soundCodec->ch_layout);
-    soundFrame->nb_samples = soundCodec->frame_size;
-    av_frame_get_buffer(soundFrame, 0);
-
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    result = swr_alloc_set_opts2(&resampler, &soundCodec->ch_layout, AV_SAMPLE_FMT_FLTP, sound::SAMPLE_RATE, &stereo,
-                                 AV_SAMPLE_FMT_S16, sound::SAMPLE_RATE, 0, nullptr);
-    if (result < 0 || swr_init(resampler) < 0) {
-        error = "no 16-bit to AAC sample conversion";
-        return false;
-    }
-    return true;
-}
-
 void VideoEncoder::Work::release()
 {
     if (thread.joinable()) {
@@ -244,13 +204,11 @@ void VideoEncoder::Work::release()
     }
     avformat_free_context(format);
     format = nullptr;
+    soundTrack.reset();
     avcodec_free_context(&videoCodec);
-    avcodec_free_context(&soundCodec);
     sws_freeContext(scaler);
     scaler = nullptr;
-    swr_free(&resampler);
     av_frame_free(&picture);
-    av_frame_free(&soundFrame);
     av_packet_free(&packet);
 }
 
@@ -304,43 +262,21 @@ bool VideoEncoder::Work::encodePicture(const std::vector<std::uint8_t>& bgra)
     return encodeSoundUpTo(soundEndOf(written + 1), false);
 }
 
-// Encodes whole encoder frames of sound up to `endFrame` (counted from the track's start); with
-// `last`, the remainder too, as a shorter final frame.
+// Encodes the sound up to `endFrame` (counted from the track's start), the remainder too with
+// `last`; nothing in a file of pictures only.
 bool VideoEncoder::Work::encodeSoundUpTo(std::int64_t endFrame, bool last)
 {
-    const std::int64_t frameSize = soundCodec->frame_size;
-    while (soundEncoded < endFrame) {
-        const std::int64_t count = std::min(frameSize, endFrame - soundEncoded);
-        if (count < frameSize && !last)
-            break;
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::int64_t source = settings.soundStart + soundEncoded + i;
-            const bool inside = settings.sound && source >= 0 && source < settings.soundFrames;
-            soundChunk[static_cast<std::size_t>(2 * i)] = inside ? settings.sound[2 * source] : 0;
-            soundChunk[static_cast<std::size_t>(2 * i + 1)] = inside ? settings.sound[2 * source + 1] : 0;
-        }
-        if (av_frame_make_writable(soundFrame) < 0) {
-            fail("out of memory for sound");
-            return false;
-        }
-        const std::uint8_t* input[1] = {reinterpret_cast<const std::uint8_t*>(soundChunk.data())};
-        soundFrame->nb_samples = static_cast<int>(count);
-        if (swr_convert(resampler, soundFrame->data, static_cast<int>(count), input, static_cast<int>(count)) !=
-            static_cast<int>(count)) {
-            fail("sound conversion failed");
-            return false;
-        }
-        for (int channel = 0; channel < 2; ++channel) {
-            float* samples = reinterpret_cast<float*>(soundFrame->data[channel]);
-            for (std::int64_t i = 0; i < count; ++i)
-                samples[i] *= soundGain;
-        }
-        soundFrame->pts = soundEncoded;
-        if (!send(soundCodec, soundStream, soundFrame))
-            return false;
-        soundEncoded += count;
-    }
-    return true;
+    std::string why;
+    if (!soundTrack || soundTrack->encodeUpTo(endFrame, last, why))
+        return true;
+    fail(why + " (" + temporary + ")");
+    return false;
+}
+
+// Both streams end together: the sound up to the last picture's end, then both drained.
+bool VideoEncoder::Work::endStreams()
+{
+    return encodeSoundUpTo(soundEndOf(written), true) && send(videoCodec, videoStream, nullptr);
 }
 
 // Hands `frame` to the encoder (none drains it) and writes every packet that comes out.
@@ -458,9 +394,8 @@ bool VideoEncoder::finish(std::string& error)
     if (w.thread.joinable())
         w.thread.join();
 
-    // Both streams end together: the sound up to the last picture's end, then both drained.
-    if (!w.broken && w.encodeSoundUpTo(w.soundEndOf(w.written), true) && w.send(w.videoCodec, w.videoStream, nullptr))
-        w.send(w.soundCodec, w.soundStream, nullptr);
+    if (!w.broken)
+        w.endStreams();
     if (!w.broken) {
         const int result = av_write_trailer(w.format);
         if (result < 0)

@@ -1,4 +1,5 @@
-// Writes a video file: H.264 pictures (yuv420p) and AAC sound in an MP4 container. Pictures are
+// Writes a video file: H.264 pictures (yuv420p) and AAC sound (or pictures only) in an MP4
+// container, with metadata tags of the caller's when asked. Pictures are
 // handed over as BGRA rows from the bottom up, as GL reads them, and are encoded on a thread of
 // the encoder's own while the caller draws the next one. The file is written under a temporary
 // name of this process's own beside the output and renamed to the output's name only once it is
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavoFramework {
@@ -19,17 +21,20 @@ public:
         int width = 0;            // pixels, even
         int height = 0;           // pixels, even
         int framesPerSecond = 0;  // 1 or more
-        int quality = 0;          // constant rate factor of the H.264 encoder, 1 (best) to 51
+        int quality = 0;          // constant rate factor of the H.264 encoder, 1 (best) to 51; 0 lossless
         // The sound track: interleaved stereo 16-bit frames at sound::SAMPLE_RATE, borrowed until
         // finish; none is silence. Picture k is accompanied by the sound from soundStart +
         // k * SAMPLE_RATE / framesPerSecond on; frames outside the samples are silence.
         const std::int16_t* sound = nullptr;
         std::int64_t soundFrames = 0;
         std::int64_t soundStart = 0;
+        bool soundTrack = true;  // false: a file of pictures only, without a sound stream
+        // Written into the file's metadata, key and value; any key (movflags use_metadata_tags).
+        std::vector<std::pair<std::string, std::string>> metadata;
     };
 
-    // The default and the bounds of the settings' quality.
-    enum : int { DEFAULT_QUALITY = 20, BEST_QUALITY = 1, WORST_QUALITY = 51 };
+    // The default and the bounds of the settings' quality; 0 encodes without loss.
+    enum : int { DEFAULT_QUALITY = 20, LOSSLESS_QUALITY = 0, BEST_QUALITY = 1, WORST_QUALITY = 51 };
 
     VideoEncoder();
     // Without a successful finish, stops the encoding and removes the temporary file.

@@ -17,6 +17,7 @@
 #include "runtime/ShowConstants.h"
 #include "show/CommandLine.h"
 #include "show/OfflineShow.h"
+#include "show/capture/CaptureSegments.h"
 
 namespace tavoFramework {
 
@@ -132,6 +133,9 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
     options.from = line.from;
     options.to = line.to;
     options.quality = line.quality;
+    options.noAudio = line.noAudio;
+    options.join = line.join;
+    options.segments = line.segments;
     options.resources = line.resources;
     options.output = line.output;
     return true;
@@ -169,6 +173,19 @@ CaptureResult captureShow(OfflineShow& show, const CaptureOptions& options, bool
         settings.soundFrames = static_cast<std::int64_t>(show.music().size() / 2);
     }
     settings.soundStart = (first * sound::SAMPLE_RATE + rate / 2) / rate;
+    if (options.noAudio) {
+        // A segment: its sound is encoded once over the whole range by the join.
+        settings.soundTrack = false;
+        CaptureSegment record;
+        record.firstFrame = first;
+        record.endFrame = end;
+        record.width = options.width;
+        record.height = options.height;
+        record.framesPerSecond = rate;
+        record.quality = settings.quality;
+        record.show = options.show;
+        settings.metadata = segmentMetadata(record);
+    }
     platform::VideoEncoder encoder;
     if (!encoder.open(options.output, settings, result.error))
         return result;
@@ -179,7 +196,17 @@ CaptureResult captureShow(OfflineShow& show, const CaptureOptions& options, bool
     for (std::int64_t k = 0; k < result.framesWanted; ++k) {
         if (platform::quitRequested() || encoder.failed())
             break;
-        show.drawFrame(first + k);
+        if (k == 0 && options.debug) {
+            // What the frames before the first cost: they are run without drawing.
+            const std::int64_t start = platform::performanceCounter();
+            show.drawFrame(first);
+            const double seconds = static_cast<double>(platform::performanceCounter() - start) /
+                                   static_cast<double>(platform::performanceFrequency());
+            std::fprintf(stderr, "tavoFrameworkCapture: the first frame took %.3f s, with the %lld frames before it run "
+                                 "without drawing\n", seconds, static_cast<long long>(first));
+        } else {
+            show.drawFrame(first + k);
+        }
         readback.start(k);
         if (k > 0)
             readback.handOver(k - 1, encoder);
@@ -192,6 +219,11 @@ CaptureResult captureShow(OfflineShow& show, const CaptureOptions& options, bool
     if (drawn == 0) {
         // Nothing to show: the temporary file goes with the encoder.
         result.error = result.stopped ? "stopped before the first frame" : "no frame was drawn";
+        return result;
+    }
+    if (result.stopped && options.noAudio) {
+        // A segment is written whole or not at all: its file's name says it is complete.
+        result.error = "stopped; a segment is written whole or not at all";
         return result;
     }
     readback.handOver(drawn - 1, encoder);

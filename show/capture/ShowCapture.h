@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tavoFramework {
 
@@ -20,7 +21,11 @@ struct CaptureOptions {
     int framesPerSecond = 60;
     double from = 0;       // seconds
     double to = -1;        // seconds; below 0: the end of the music, rounded up to a whole second
-    int quality = -1;      // below 0: the encoder's default
+    int quality = -1;      // below 0: the encoder's default; 0 lossless
+    bool noAudio = false;  // a segment: pictures only, recorded for a join (show/capture/CaptureSegments.h)
+    std::string show;      // with noAudio, the show's identity (showIdentity) for the record
+    bool join = false;     // join `segments` into `output` instead of capturing
+    std::vector<std::string> segments;
     std::string resources;  // empty: ./resources, else beside the program
     std::string output;    // the video file
     bool help = false;

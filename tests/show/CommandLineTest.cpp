@@ -124,7 +124,12 @@ TEST(CommandLine, MistakesAreRefusedWithOneLine)
         {ShowProgram::Capture, {"a.mp4", "b.mp4"}, "unexpected argument 'b.mp4'"},
         {ShowProgram::Capture, {"--size", "641x480", "a.mp4"}, "the capture's --size needs even numbers (the video's colour planes are halved)"},
         {ShowProgram::Capture, {"--fps", "0", "a.mp4"}, "bad value '0' for --fps: frames per second from 1 to 240"},
-        {ShowProgram::Capture, {"--quality", "52", "a.mp4"}, "bad value '52' for --quality: a quality from 1 (best) to 51"},
+        {ShowProgram::Capture, {"--quality", "52", "a.mp4"}, "bad value '52' for --quality: a quality from 0 (lossless) or 1 (best) to 51"},
+        {ShowProgram::Capture, {"--quality", "-1", "a.mp4"}, "bad value '-1' for --quality: a quality from 0 (lossless) or 1 (best) to 51"},
+        {ShowProgram::Capture, {"--join", "all.mp4"}, "--join needs the segment files after the output file"},
+        {ShowProgram::Capture, {"--no-audio", "a.mp4", "b.mp4"}, "unexpected argument 'b.mp4'"},
+        {ShowProgram::Show, {"--join", "a.mp4"}, "unknown option '--join'"},
+        {ShowProgram::Editor, {"--no-audio"}, "unknown option '--no-audio'"},
         {ShowProgram::Capture, {"--from", "10", "--to", "5", "a.mp4"}, "--from must come before --to"},
     };
     for (const auto& c : cases) {
@@ -186,6 +191,37 @@ TEST(CommandLine, TheCapturesOptions)
     EXPECT_EQ(defaults.line.framesPerSecond, 60);
     EXPECT_LT(defaults.line.to, 0);
     EXPECT_LT(defaults.line.quality, 0);
+    EXPECT_FALSE(defaults.line.noAudio);
+    EXPECT_FALSE(defaults.line.join);
+
+    const Parsed segment = parse(ShowProgram::Capture, {"--from", "2", "--to", "4", "--no-audio", "--quality", "0", "s.mp4"});
+    ASSERT_TRUE(segment.ok) << segment.error;
+    EXPECT_TRUE(segment.line.noAudio);
+    EXPECT_EQ(segment.line.quality, 0);
+    EXPECT_EQ(segment.line.output, "s.mp4");
+    EXPECT_TRUE(segment.line.segments.empty());
+
+    // The join's first file is its output, wherever --join stands; the others are its segments.
+    const Parsed join = parse(ShowProgram::Capture, {"all.mp4", "--resources", "res", "a.mp4", "--join", "b.mp4"});
+    ASSERT_TRUE(join.ok) << join.error;
+    EXPECT_TRUE(join.line.join);
+    EXPECT_EQ(join.line.output, "all.mp4");
+    EXPECT_EQ(join.line.segments, (std::vector<std::string>{"a.mp4", "b.mp4"}));
+}
+
+// The joined video takes size, rate, range and quality from its segments: none may be given.
+TEST(CommandLine, TheJoinTakesNoCaptureSettings)
+{
+    const std::vector<std::vector<const char*>> settings = {
+        {"--size", "320x180"}, {"--fps", "60"}, {"--from", "1"}, {"--to", "5"}, {"--quality", "0"}, {"--no-audio"}};
+    for (const auto& setting : settings) {
+        std::vector<const char*> arguments = {"--join", "all.mp4", "a.mp4"};
+        arguments.insert(arguments.end(), setting.begin(), setting.end());
+        const Parsed parsed = parse(ShowProgram::Capture, arguments);
+        EXPECT_FALSE(parsed.ok) << setting.front();
+        EXPECT_EQ(parsed.error, "--join takes size, rate, range and quality from the segments; only --resources and "
+                                "--debug go with it");
+    }
 }
 
 TEST(CommandLine, UsageNamesEveryOptionTheProgramTakes)
@@ -204,7 +240,7 @@ TEST(CommandLine, UsageNamesEveryOptionTheProgramTakes)
          {"--watch ", "--fps", "tavoFramework/launcher.conf"}},
         {ShowProgram::Capture,
          {"usage: name [options] OUTPUT.mp4", "--size WxH", "--fps N", "--from SECONDS", "--to SECONDS", "--quality N",
-          "--resources DIR", "--debug", "--help"},
+          "--resources DIR", "--debug", "--help", "--no-audio", "--join", "0 is\n                      lossless"},
          {"--start", "--window", "--audio-device", "watch"}},
     };
     for (const auto& c : cases) {
