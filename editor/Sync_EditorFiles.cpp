@@ -65,14 +65,14 @@ void Sync_EditorFiles::close()
     lock.release();
 }
 
-bool Sync_EditorFiles::maySave(std::string& reason) const
+bool Sync_EditorFiles::maySave(std::string& error) const
 {
     if (readOnly()) {
-        reason = readOnlyText + "; this editor is read-only";
+        error = readOnlyText + "; this editor is read-only";
         return false;
     }
     if (platform::stampFile(syncFile.c_str()) != syncStamp) {
-        reason = platform::filePath(syncFile.c_str()) + " was changed on disk by another program since this editor loaded or saved it; "
+        error = platform::filePath(syncFile.c_str()) + " was changed on disk by another program since this editor loaded or saved it; "
                             "\"reset\" loads that version";
         return false;
     }

@@ -45,7 +45,7 @@ public:
     // Whether a save may replace the sync file now: not while read-only, and not when the file on
     // disk is no longer the one this editor loaded or last saved (another program changed,
     // replaced, made or removed it). False with the reason, for the author.
-    bool maySave(std::string& reason) const;
+    bool maySave(std::string& error) const;
 
     // The sync file on disk is now the one the controllers were saved to or read from.
     void noteSyncFile();
