@@ -12,7 +12,7 @@
 #include "platform/Memory.h"
 #include "platform/QuitSignals.h"
 #include "platform/Trace.h"
-#include "platform/audio/Sound.h"
+#include "platform/video/SoundTrack.h"
 #include "platform/video/VideoEncoder.h"
 #include "show/CommandLine.h"
 #include "runtime/ShowConstants.h"
@@ -59,7 +59,7 @@ int join(const std::vector<CaptureSegment>& segments, const std::string& output,
         track.frames = static_cast<std::int64_t>(music.music().size() / 2);
     }
     // The sound from the first segment's first frame on, as one capture of the whole range has it.
-    track.start = (first.firstFrame * sound::SAMPLE_RATE + rate / 2) / rate;
+    track.start = platform::soundFrameAtPicture(first.firstFrame, rate);
     std::vector<std::string> parts;
     for (const CaptureSegment& segment : segments)
         parts.push_back(segment.path);

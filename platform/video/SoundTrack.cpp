@@ -28,6 +28,11 @@ constexpr float soundGain = 0.70794578f;  // 10^(-3/20)
 
 }  // namespace
 
+std::int64_t soundFrameAtPicture(std::int64_t picture, int framesPerSecond)
+{
+    return (picture * sound::SAMPLE_RATE + framesPerSecond / 2) / framesPerSecond;
+}
+
 std::string ffmpegErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -58,6 +58,10 @@ private:
     std::vector<std::int16_t> chunk;
 };
 
+// The sound frame at which picture `picture` of a video at `framesPerSecond` starts, rounded to the
+// nearest: the capture and the join cut the song at the same frames, so they encode the same packets.
+std::int64_t soundFrameAtPicture(std::int64_t picture, int framesPerSecond);
+
 // FFmpeg's text for an error code.
 std::string ffmpegErrorText(int code);
 

@@ -32,11 +32,6 @@ namespace {
 constexpr int pictureBuffers = 3;        // one being filled, one queued, one being encoded
 constexpr const char* speedPreset = "veryfast";
 
-std::string ffmpegError(int code)
-{
-    return ffmpegErrorText(code);
-}
-
 }  // namespace
 
 struct VideoEncoder::Work {
@@ -57,7 +52,7 @@ struct VideoEncoder::Work {
     // The sound frame (from the start of the track) up to which pictures 0 .. count-1 reach.
     std::int64_t soundEndOf(std::int64_t count) const
     {
-        return (count * sound::SAMPLE_RATE + settings.framesPerSecond / 2) / settings.framesPerSecond;
+        return soundFrameAtPicture(count, settings.framesPerSecond);
     }
 
     Settings settings;
@@ -95,7 +90,7 @@ bool VideoEncoder::Work::open(const std::string& outputPath, const Settings& wan
     temporary = temporaryPath(outputPath);
     int result = avformat_alloc_output_context2(&format, nullptr, "mp4", temporary.c_str());
     if (result < 0 || !format) {
-        error = "no MP4 writer: " + ffmpegError(result);
+        error = "no MP4 writer: " + ffmpegErrorText(result);
         return false;
     }
     if (!openVideo(error))
@@ -109,7 +104,7 @@ bool VideoEncoder::Work::open(const std::string& outputPath, const Settings& wan
         av_dict_set(&format->metadata, key.c_str(), value.c_str(), 0);
     result = avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) {
-        error = "cannot write " + temporary + ": " + ffmpegError(result);
+        error = "cannot write " + temporary + ": " + ffmpegErrorText(result);
         return false;
     }
     fileOpen = true;
@@ -120,7 +115,7 @@ bool VideoEncoder::Work::open(const std::string& outputPath, const Settings& wan
     result = avformat_write_header(format, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (result < 0) {
-        error = "cannot start " + temporary + ": " + ffmpegError(result);
+        error = "cannot start " + temporary + ": " + ffmpegErrorText(result);
         return false;
     }
     headerWritten = true;
@@ -159,7 +154,7 @@ bool VideoEncoder::Work::openVideo(std::string& error)
         av_opt_set_double(videoCodec->priv_data, "crf", settings.quality, 0);
     int result = avcodec_open2(videoCodec, codec, nullptr);
     if (result < 0) {
-        error = "cannot start the H.264 encoder: " + ffmpegError(result);
+        error = "cannot start the H.264 encoder: " + ffmpegErrorText(result);
         return false;
     }
     videoStream = avformat_new_stream(format, nullptr);
@@ -284,7 +279,7 @@ bool VideoEncoder::Work::send(AVCodecContext* codec, AVStream* stream, const AVF
 {
     int result = avcodec_send_frame(codec, frame);
     if (result < 0) {
-        fail(std::string("encoding failed: ") + ffmpegError(result));
+        fail(std::string("encoding failed: ") + ffmpegErrorText(result));
         return false;
     }
     for (;;) {
@@ -292,14 +287,14 @@ bool VideoEncoder::Work::send(AVCodecContext* codec, AVStream* stream, const AVF
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return true;
         if (result < 0) {
-            fail(std::string("encoding failed: ") + ffmpegError(result));
+            fail(std::string("encoding failed: ") + ffmpegErrorText(result));
             return false;
         }
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         result = av_interleaved_write_frame(format, packet);
         if (result < 0) {
-            fail("cannot write " + temporary + ": " + ffmpegError(result));
+            fail("cannot write " + temporary + ": " + ffmpegErrorText(result));
             return false;
         }
     }
@@ -399,13 +394,13 @@ bool VideoEncoder::finish(std::string& error)
     if (!w.broken) {
         const int result = av_write_trailer(w.format);
         if (result < 0)
-            w.fail("cannot complete " + w.temporary + ": " + ffmpegError(result));
+            w.fail("cannot complete " + w.temporary + ": " + ffmpegErrorText(result));
     }
     if (!w.broken) {
         const int result = avio_closep(&w.format->pb);
         w.fileOpen = false;
         if (result < 0)
-            w.fail("cannot complete " + w.temporary + ": " + ffmpegError(result));
+            w.fail("cannot complete " + w.temporary + ": " + ffmpegErrorText(result));
         else if (std::rename(w.temporary.c_str(), w.path.c_str()) != 0)
             w.fail("cannot rename " + w.temporary + " to " + w.path);
         if (w.broken)

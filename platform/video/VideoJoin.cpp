@@ -13,7 +13,6 @@ extern "C" {
 }
 
 #include "platform/QuitSignals.h"
-#include "platform/audio/Sound.h"
 #include "platform/video/VideoEncoder.h"
 
 namespace tavoFramework {
@@ -168,9 +167,6 @@ bool joinVideoFiles(const std::string& outputPath, const std::vector<std::string
 
     // Picture k of the whole is accompanied by the sound up to the end of its frame, as the
     // encoder does it: the same frames reach the AAC encoder in the same pieces.
-    const auto soundEndOf = [framesPerSecond](std::int64_t count) {
-        return (count * sound::SAMPLE_RATE + framesPerSecond / 2) / framesPerSecond;
-    };
     Packet packet(av_packet_alloc());
     std::int64_t offset = 0;  // pictures of the parts before, on the grid
     for (std::size_t part = 0; part < parts.size(); ++part) {
@@ -206,12 +202,12 @@ bool joinVideoFiles(const std::string& outputPath, const std::vector<std::string
                 return false;
             }
             ++count;
-            if (!soundTrack.encodeUpTo(soundEndOf(offset + count), false, error))
+            if (!soundTrack.encodeUpTo(soundFrameAtPicture(offset + count, framesPerSecond), false, error))
                 return false;
         }
         offset += count;
     }
-    if (!soundTrack.encodeUpTo(soundEndOf(offset), true, error))
+    if (!soundTrack.encodeUpTo(soundFrameAtPicture(offset, framesPerSecond), true, error))
         return false;
     result = av_write_trailer(format);
     if (result >= 0)

@@ -5,8 +5,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
+#include "platform/FileStamp.h"
 #include "platform/video/VideoJoin.h"
 
 namespace tavoFramework {
@@ -19,27 +19,22 @@ constexpr const char* rateKey = "tavo_capture_fps";
 constexpr const char* qualityKey = "tavo_capture_quality";
 constexpr const char* showKey = "tavo_capture_show";
 
-// FNV-1a, 64 bits.
-struct Hash {
-    std::uint64_t value = 14695981039346656037ull;
-    void add(const char* bytes, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i) {
-            value ^= static_cast<unsigned char>(bytes[i]);
-            value *= 1099511628211ull;
-        }
-    }
-    void add(const std::string& text) { add(text.c_str(), text.size() + 1); }
-    void addFile(const std::filesystem::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<char> buffer(1 << 16);
-        while (in) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            add(buffer.data(), static_cast<std::size_t>(in.gcount()));
-        }
-    }
-};
+// FNV-1a, 64 bits, over the bytes given, from `hash` on.
+std::uint64_t mix(std::uint64_t hash, const void* data, std::size_t count)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < count; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// A file's content, by its size and hash.
+std::uint64_t mixFile(std::uint64_t hash, const std::string& file)
+{
+    const platform::FileStamp stamp = platform::stampFile(file.c_str());
+    hash = mix(hash, &stamp.size, sizeof stamp.size);
+    return mix(hash, &stamp.hash, sizeof stamp.hash);
+}
 
 std::string frames(const CaptureSegment& segment)
 {
@@ -66,15 +61,15 @@ std::string showIdentity(const std::string& playedSyncFile)
             files.push_back(it->path().lexically_normal());
     }
     std::sort(files.begin(), files.end());
-    Hash hash;
+    std::uint64_t hash = 14695981039346656037ull;
     for (const fs::path& file : files) {
-        hash.add(file.generic_string());
-        hash.addFile(file);
+        const std::string name = file.generic_string();
+        hash = mixFile(mix(hash, name.c_str(), name.size() + 1), name);
     }
-    hash.add("sync file");
-    hash.addFile(playedSyncFile);
+    const char played[] = "sync file";
+    hash = mixFile(mix(hash, played, sizeof played), playedSyncFile);
     char text[24];
-    std::snprintf(text, sizeof text, "%016" PRIx64, hash.value);
+    std::snprintf(text, sizeof text, "%016" PRIx64, hash);
     return text;
 }
 

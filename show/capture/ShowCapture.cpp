@@ -11,7 +11,7 @@
 #include "platform/OpenGL.h"
 #include "platform/QuitSignals.h"
 #include "platform/Time.h"
-#include "platform/audio/Sound.h"
+#include "platform/video/SoundTrack.h"
 #include "platform/BatchProcess.h"
 #include "platform/video/VideoEncoder.h"
 #include "runtime/ShowConstants.h"
@@ -172,7 +172,7 @@ CaptureResult captureShow(OfflineShow& show, const CaptureOptions& options, bool
         settings.sound = show.music().data();
         settings.soundFrames = static_cast<std::int64_t>(show.music().size() / 2);
     }
-    settings.soundStart = (first * sound::SAMPLE_RATE + rate / 2) / rate;
+    settings.soundStart = platform::soundFrameAtPicture(first, rate);
     if (options.noAudio) {
         // A segment: its sound is encoded once over the whole range by the join.
         settings.soundTrack = false;
@@ -196,16 +196,14 @@ CaptureResult captureShow(OfflineShow& show, const CaptureOptions& options, bool
     for (std::int64_t k = 0; k < result.framesWanted; ++k) {
         if (platform::quitRequested() || encoder.failed())
             break;
+        const std::int64_t drawStart = platform::performanceCounter();
+        show.drawFrame(first + k);
         if (k == 0 && options.debug) {
             // What the frames before the first cost: they are run without drawing.
-            const std::int64_t start = platform::performanceCounter();
-            show.drawFrame(first);
-            const double seconds = static_cast<double>(platform::performanceCounter() - start) /
+            const double seconds = static_cast<double>(platform::performanceCounter() - drawStart) /
                                    static_cast<double>(platform::performanceFrequency());
             std::fprintf(stderr, "tavoFrameworkCapture: the first frame took %.3f s, with the %lld frames before it run "
                                  "without drawing\n", seconds, static_cast<long long>(first));
-        } else {
-            show.drawFrame(first + k);
         }
         readback.start(k);
         if (k > 0)
