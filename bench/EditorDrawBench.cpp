@@ -29,7 +29,8 @@ namespace {
 
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
-constexpr int framesMeasured = 60;
+constexpr int framesMeasured = 120;
+constexpr int warmUpFrames = 10;
 constexpr float frameSeconds = 1.0f / 60.0f;
 constexpr std::uint32_t SHOW_SECONDS = SHOW_END_SECONDS;
 
@@ -82,6 +83,10 @@ void showFrame(benchmark::State& state)
         return;
     }
     float seconds = 60;
+    for (int i = 0; i < warmUpFrames; ++i) {
+        s.frame(seconds += frameSeconds);
+        finish();
+    }
     for (auto _ : state) {
         s.frame(seconds += frameSeconds);
         finish();
@@ -117,8 +122,16 @@ void editorDraw(benchmark::State& state)
     editor.selectedController = edited;
     editor.timeline.windowEnd = SHOW_SECONDS * SHOW_EDITOR_UNITS_PER_SECOND;  // the keys' span on screen
 
-    // The show's frame is drawn untimed under every editor frame, as in the editor program.
+    // The show's frame is drawn untimed under every editor frame, as in the editor program. The
+    // first frames compile the driver's shader variants for every state the editor draws with;
+    // they are drawn before the timing starts.
     float time = 60;
+    for (int i = 0; i < warmUpFrames; ++i) {
+        s.frame(time += frameSeconds);
+        glFinish();
+        editor.draw();
+        finish();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         s.frame(time += frameSeconds);

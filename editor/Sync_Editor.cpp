@@ -648,11 +648,11 @@ void Sync_Editor::draw()
     takeRemadeWaveform();
     recordViewport();
     timeline.controller = selectedController;
+    timeline.pixelWidth = viewport.width;
     timeline.rebuildIfChanged();
     timeline.selection = selection;
     timeline.selectedInterval = selectedInterval;
     timeline.currentTime = host->showTime();
-    timeline.pixelWidth = viewport.width;
     timeline.loopFrom = loopStart;
     timeline.loopTo = loopEnd;
     timeline.loopVisible = loopSet;

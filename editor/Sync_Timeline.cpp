@@ -197,10 +197,12 @@ void Sync_Timeline::rebuild()
         glDeleteLists(displayList, 1);
     if (displayList == 0 || !glIsList(displayList))
         displayList = glGenLists(1);
+    const KeyColumns columns = controller ? keyColumns() : KeyColumns{};
+    openSpans = uncoveredSpans(columns.covered);
     glNewList(displayList, GL_COMPILE);
     recordWaveform();
     if (controller)
-        recordKeys();
+        recordKeys(columns);
     if (referenceController && referenceController != controller)
         recordReference();
     recordRuler();
@@ -211,57 +213,95 @@ void Sync_Timeline::rebuild()
 
 void Sync_Timeline::recordWaveform() const
 {
+    // One point per pixel column at most: more would draw several in one column. Only the open
+    // spans are drawn, each from the point before it to the point after it, on the same points as
+    // the whole trace; the key lines cover the rest.
     const std::uint32_t span = windowEnd - windowStart;
-    const std::uint32_t step = std::max<std::uint32_t>(span / WAVEFORM_POINTS, 1);
+    const std::uint32_t points = std::min<std::uint32_t>(WAVEFORM_POINTS, static_cast<std::uint32_t>(std::max(pixelWidth, 1)));
+    const std::uint32_t step = std::max<std::uint32_t>(span / points, 1);
+    const std::uint32_t lastPoint = (span - 1) / step;  // the last point inside the window
     glColor3f(0.2f, 0.1f, 0.8f);
-    for (float base : {WAVEFORM_BOTTOM + TRACE_HEIGHT, WAVEFORM_TOP}) {
-        Primitives trace(GL_LINE_STRIP);
-        for (std::uint32_t u = windowStart; u < windowEnd; u += step) {
-            const float x = static_cast<float>(u - windowStart) / static_cast<float>(span);
-            const float n = static_cast<float>(sample(u) + 32768) / 65536.0f;
-            trace.vertex(x, base - TRACE_HEIGHT * n);
-            if (windowEnd - u <= step)
-                break;  // the next step would pass the window's end (and could wrap)
+    for (const auto& open : openSpans) {
+        const double from = std::floor(static_cast<double>(open.first) * span / step) - 1;
+        const double to = std::ceil(static_cast<double>(open.second) * span / step) + 1;
+        const std::uint32_t first = static_cast<std::uint32_t>(std::max(from, 0.0));
+        const std::uint32_t last = static_cast<std::uint32_t>(std::min(to, static_cast<double>(lastPoint)));
+        for (float base : {WAVEFORM_BOTTOM + TRACE_HEIGHT, WAVEFORM_TOP}) {
+            Primitives trace(GL_LINE_STRIP);
+            for (std::uint32_t k = first; k <= last; ++k) {
+                const std::uint32_t u = windowStart + k * step;
+                const float x = static_cast<float>(u - windowStart) / static_cast<float>(span);
+                const float n = static_cast<float>(sample(u) + 32768) / 65536.0f;
+                trace.vertex(x, base - TRACE_HEIGHT * n);
+            }
         }
     }
 }
 
-void Sync_Timeline::recordKeys() const
+Sync_Timeline::KeyColumns Sync_Timeline::keyColumns() const
 {
+    KeyColumns columns;
     int first = 0;
     int end = 0;
     visibleKeys(*controller, first, end);
     // One key per pixel column: the first key in a column stands for the others there, so the
     // drawing costs the pixels, not the keys. The next key drawn is the first in a later column.
-    const double columns = std::max(pixelWidth, 1);
-    std::vector<float> xs;
-    std::vector<float> ys;
+    const double pixels = std::max(pixelWidth, 1);
     for (int i = first; i < end;) {
         const float x = timeToX(controller->keys[static_cast<std::size_t>(i)].time);
-        xs.push_back(x);
-        ys.push_back(curveY(controller->keys[static_cast<std::size_t>(i)].value));
-        const double nextColumn = (std::floor(static_cast<double>(x) * columns) + 1) / columns;
+        columns.xs.push_back(x);
+        columns.ys.push_back(curveY(controller->keys[static_cast<std::size_t>(i)].value));
+        const double nextColumn = (std::floor(static_cast<double>(x) * pixels) + 1) / pixels;
         const auto later = std::partition_point(controller->keys.begin() + i + 1, controller->keys.begin() + end,
                                                 [&](const Sync_Key& key) { return timeToX(key.time) < nextColumn; });
         i = static_cast<int>(later - controller->keys.begin());
     }
-    // The four parts of every key are drawn part by part, so a line-width change needs no new
-    // primitive per key.
     // Keys in neighbouring pixel columns make one rectangle of their lines of equal height, so that
     // dense keys cost a few primitives.
-    const float pixel = 1.0f / static_cast<float>(columns);
-    std::vector<float> single;                  // keys alone in their column: a line each
-    std::vector<std::pair<float, float>> spans;  // neighbouring columns: from, to
+    const float pixel = 1.0f / static_cast<float>(pixels);
+    const std::vector<float>& xs = columns.xs;
     for (std::size_t k = 0; k < xs.size();) {
         std::size_t last = k;
         while (last + 1 < xs.size() && xs[last + 1] - xs[last] <= 1.5f * pixel)
             ++last;
-        if (last == k)
-            single.push_back(xs[k]);
-        else
-            spans.emplace_back(xs[k], xs[last] + pixel);
+        if (last == k) {
+            columns.single.push_back(xs[k]);
+        } else {
+            columns.spans.emplace_back(xs[k], xs[last] + pixel);
+            // The handles, drawn between the two rectangles, reach HANDLE_HALF_WIDTH past the
+            // outer keys: the band is covered from bottom to top where both reach.
+            columns.covered.emplace_back(xs[k], xs[last] + std::min(pixel, HANDLE_HALF_WIDTH));
+        }
         k = last + 1;
     }
+    return columns;
+}
+
+std::vector<std::pair<float, float>> Sync_Timeline::uncoveredSpans(const std::vector<std::pair<float, float>>& covered)
+{
+    // The spans come in x order, from keys in time order.
+    std::vector<std::pair<float, float>> open;
+    float from = 0;
+    for (const auto& span : covered) {
+        if (span.first > from)
+            open.emplace_back(from, std::min(span.first, 1.0f));
+        from = std::max(from, span.second);
+        if (from >= 1)
+            break;
+    }
+    if (from < 1)
+        open.emplace_back(from, 1.0f);
+    return open;
+}
+
+void Sync_Timeline::recordKeys(const KeyColumns& columns) const
+{
+    const std::vector<float>& xs = columns.xs;
+    const std::vector<float>& ys = columns.ys;
+    const std::vector<float>& single = columns.single;
+    const std::vector<std::pair<float, float>>& spans = columns.spans;
+    // The four parts of every key are drawn part by part, so a line-width change needs no new
+    // primitive per key.
     const auto runs = [&](float bottom, float top) {
         {
             Primitives lines(GL_LINES);
@@ -347,23 +387,13 @@ void Sync_Timeline::recordRuler() const
     const std::uint32_t firstSecond = windowStart / unitsPerSecond;
     const std::uint32_t lastSecond = std::min(showSeconds, windowEnd / unitsPerSecond + 1);
 
-    glColor3f(0.5f, 0, 0);
-    {
-        Primitives ticks(GL_LINES);
-        for (std::uint32_t t = firstSecond; t <= lastSecond; ++t) {
+    recordTicks(firstSecond, lastSecond);
+
+    if (labelFont) {
+        for (std::uint32_t t = firstSecond / 60 * 60; t <= lastSecond; t += 60) {
             const float x = timeToX(static_cast<float>(t));
             if (x > 0 && x < 1)
-                ticks.line(x, RULER_BOTTOM, x, SECOND_TICK_TOP);
-        }
-    }
-
-    for (std::uint32_t t = firstSecond / 60 * 60; t <= lastSecond; t += 60) {
-        const float x = timeToX(static_cast<float>(t));
-        if (x > 0 && x < 1) {
-            if (labelFont)
                 printText(labelFont, x - LABEL_LEFT, MINUTE_LABEL_Y, 1, 1, 1, 1, "%dm", static_cast<int>(t / 60));
-            glColor3f(0.5f, 0, 0);
-            Primitives(GL_LINES).line(x, RULER_BOTTOM, x, MINUTE_TICK_TOP);
         }
     }
 
@@ -371,17 +401,56 @@ void Sync_Timeline::recordRuler() const
     // of each other (a zoomed-out show of half an hour would draw hundreds as one smear), so only
     // the minute labels are drawn then.
     const float fiveSecondsWide = 5.0f * static_cast<float>(unitsPerSecond) / static_cast<float>(windowEnd - windowStart);
-    const bool fiveSecondLabels = labelFont && fiveSecondsWide >= 0.035f;
-    for (std::uint32_t t = firstSecond / 5 * 5; t <= lastSecond; t += 5) {
-        const float x = timeToX(static_cast<float>(t));
-        if (fiveSecondLabels && t % 60 != 0)
-            printText(labelFont, x - LABEL_LEFT, FIVE_SECOND_LABEL_Y, 1, 1, 1, 1, "%d:%d", static_cast<int>(t / 60),
-                      static_cast<int>(t % 60));
-        if (x > 0 && x < 1) {
-            glColor3f(0.5f, 0, 0);
-            Primitives(GL_LINES).line(x, RULER_BOTTOM, x, FIVE_SECOND_TICK_TOP);
+    if (labelFont && fiveSecondsWide >= 0.035f) {
+        for (std::uint32_t t = firstSecond / 5 * 5; t <= lastSecond; t += 5) {
+            if (t % 60 != 0)
+                printText(labelFont, timeToX(static_cast<float>(t)) - LABEL_LEFT, FIVE_SECOND_LABEL_Y, 1, 1, 1, 1,
+                          "%d:%d", static_cast<int>(t / 60), static_cast<int>(t % 60));
         }
     }
+}
+
+void Sync_Timeline::recordTicks(std::uint32_t firstSecond, std::uint32_t lastSecond) const
+{
+    // A tick per second strictly inside the screen, as tall as its kind: minute, five seconds or
+    // second. Ticks in neighbouring pixel columns fill the columns between them, so a run of them
+    // is drawn as one rectangle of the seconds' height with the taller ticks on it: a zoomed-out
+    // ruler costs its pixels, not its seconds.
+    const float pixel = 1.0f / static_cast<float>(std::max(pixelWidth, 1));
+    std::vector<std::pair<float, float>> runs;  // from the first tick to a pixel past the last
+    std::vector<std::pair<float, float>> lines;  // x and top of ticks drawn alone
+    float runFirst = -1;
+    float runLast = -1;
+    const auto closeRun = [&]() {
+        if (runLast > runFirst)
+            runs.emplace_back(runFirst, runLast + pixel);
+        else if (runFirst >= 0)
+            lines.emplace_back(runFirst, SECOND_TICK_TOP);
+    };
+    for (std::uint32_t t = firstSecond; t <= lastSecond; ++t) {
+        const float x = timeToX(static_cast<float>(t));
+        if (!(x > 0 && x < 1))
+            continue;
+        if (t % 5 == 0)
+            lines.emplace_back(x, t % 60 == 0 ? MINUTE_TICK_TOP : FIVE_SECOND_TICK_TOP);
+        if (runFirst >= 0 && x - runLast <= pixel) {
+            runLast = x;
+        } else {
+            closeRun();
+            runFirst = runLast = x;
+        }
+    }
+    closeRun();
+
+    glColor3f(0.5f, 0, 0);
+    {
+        Primitives rectangles(GL_QUADS);
+        for (const auto& run : runs)
+            rectangles.rectangle(run.first, RULER_BOTTOM, run.second, SECOND_TICK_TOP);
+    }
+    Primitives ticks(GL_LINES);
+    for (const auto& line : lines)
+        ticks.line(line.first, RULER_BOTTOM, line.first, line.second);
 }
 
 void Sync_Timeline::recordGrid() const
@@ -463,19 +532,29 @@ void Sync_Timeline::draw()
 
 void Sync_Timeline::drawBackground() const
 {
+    // The shade depends on y only, so the open spans side by side shade as one rectangle would.
     const AlphaBlending blending;
-    shadedRectangle(0, WAVEFORM_BOTTOM, 1, TIMELINE_TOP, {0, 0, 0, 0.5f}, {0.2f, 0.1f, 0.025f, 0.5f});
+    for (const auto& open : openSpans)
+        shadedRectangle(open.first, WAVEFORM_BOTTOM, open.second, TIMELINE_TOP, {0, 0, 0, 0.5f},
+                        {0.2f, 0.1f, 0.025f, 0.5f});
 }
 
 void Sync_Timeline::drawValueGrid() const
 {
+    // Each open span's lines reach a pixel into the key lines beside it, which cover that pixel,
+    // so that no column at a span's edge loses its line to the line's end rule.
+    const float pixel = 1.0f / static_cast<float>(std::max(pixelWidth, 1));
     Primitives lines(GL_LINES);
-    lines.colour(0.25f, 0.25f, 0.2f);
-    lines.line(0, CURVE_BOTTOM, 1, CURVE_BOTTOM);
-    float v = 0.1f;
-    for (int i = 0; i < 10; ++i, v += 0.1f) {
-        lines.colour(0.1f * v + 0.05f, 0.1f * v + 0.05f, 0.1f * v + 0.025f);
-        lines.line(0, curveY(v), 1, curveY(v));
+    for (const auto& open : openSpans) {
+        const float from = open.first > 0 ? open.first - pixel : 0.0f;
+        const float to = open.second < 1 ? open.second + pixel : 1.0f;
+        lines.colour(0.25f, 0.25f, 0.2f);
+        lines.line(from, CURVE_BOTTOM, to, CURVE_BOTTOM);
+        float v = 0.1f;
+        for (int i = 0; i < 10; ++i, v += 0.1f) {
+            lines.colour(0.1f * v + 0.05f, 0.1f * v + 0.05f, 0.1f * v + 0.025f);
+            lines.line(from, curveY(v), to, curveY(v));
+        }
     }
 }
 

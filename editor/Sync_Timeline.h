@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/OpenGL.h"
@@ -102,15 +103,35 @@ private:
     Inputs compiledInputs;
     bool stale = false;  // invalidated since the latest rebuild
 
+    // The shown controller's keys as drawn: the first key of every pixel column that holds one
+    // (x and curve y), keys alone in their column, the spans of neighbouring columns whose key
+    // lines merge into one rectangle, and where those rectangles and their handles cover the band
+    // from its bottom to TIMELINE_TOP.
+    struct KeyColumns {
+        std::vector<float> xs, ys;
+        std::vector<float> single;
+        std::vector<std::pair<float, float>> spans;
+        std::vector<std::pair<float, float>> covered;
+    };
+    KeyColumns keyColumns() const;
+    // The parts of [0, 1] outside the covered spans (in x order), in x order.
+    static std::vector<std::pair<float, float>> uncoveredSpans(const std::vector<std::pair<float, float>>& covered);
+    // Where the key lines leave the band below TIMELINE_TOP visible: a span of merged key lines
+    // covers it from the bottom to the top with opaque rectangles (lines, handles, lines), so what
+    // lies under them is drawn only in these x ranges, in order, within [0, 1].
+    std::vector<std::pair<float, float>> openSpans{{0.0f, 1.0f}};
+
     // Signed sample of unit `u`, 0 beyond the waveform.
     int sample(std::uint32_t u) const;
     // The first and one-past-last key of `controller` whose time falls inside the window (keys
     // outside it are drawn off screen, so they are skipped).
     void visibleKeys(const Sync_Controller& controller, int& first, int& end) const;
     void recordWaveform() const;
-    void recordKeys() const;
+    void recordKeys(const KeyColumns& columns) const;
     void recordReference() const;
     void recordRuler() const;
+    // The ruler's ticks of the seconds from firstSecond to lastSecond.
+    void recordTicks(std::uint32_t firstSecond, std::uint32_t lastSecond) const;
     void recordGrid() const;
     // The steps of draw, in its unit view; each leaves blending off.
     void drawBackground() const;

@@ -213,6 +213,67 @@ TEST_F(EditorDraw, DenseKeysAreDrawnOncePerPixelColumn)
     EXPECT_FALSE(same(at(0.5125f, 0.23f), 51, 51, 178)) << "between the keys at 50 and 50.005 s";
 }
 
+TEST_F(EditorDraw, KeyLinesHideOnlyWhatTheyCover)
+{
+    // Keys every 0.05 s over the first 50 s: their lines, handles and lines again cover the band
+    // from its foot to its top there, so what lies under them is not drawn there. The rest of the
+    // band keeps its shade, value grid and waveform, and no column at the edge is left unshaded.
+    Sync_Controller* dense = list.findOrCreate("dense");
+    for (int i = 0; i <= 1000; ++i)
+        dense->addKey(static_cast<float>(i) * 0.05f, 0.5f);
+    makeEditor();
+    editor->selectedController = dense;
+    // Every sample at a quarter of full scale up: the second trace runs flat at y 0.1125.
+    editor->timeline.waveform.assign(SECONDS * 1000, 0x40000000u);
+    editor->timeline.invalidate();
+    drawFrame();
+
+    const auto traceIn = [](int fromColumn, int toColumn) {
+        int trace = 0;
+        for (int column = fromColumn; column < toColumn; ++column)
+            for (int row = 54; row <= 58; ++row)
+                trace += same(readPixel(column, row), 51, 25, 204);
+        return trace;
+    };
+    EXPECT_EQ(traceIn(20, 480), 0) << "the waveform lies under the key lines";
+    EXPECT_GT(traceIn(520, 980), 400) << "the waveform shows beside them";
+
+    // Rows in the waveform strip, in the key lines' band and in the curve band: a pixel of the
+    // untouched grey picture would be a column that neither the shade nor a key line reached.
+    for (float y : {0.02f, 0.1f, 0.15f, 0.3f, 0.39f}) {
+        const std::vector<std::uint8_t> row = readPixels(0, static_cast<int>(y * 500), 1000, 1);
+        for (int column = 1; column < 999; ++column) {
+            const std::uint8_t* p = &row[static_cast<std::size_t>(column) * 4];
+            EXPECT_FALSE(same({p[0], p[1], p[2], p[3]}, 128, 128, 128)) << "unshaded at column " << column << ", y " << y;
+        }
+    }
+    EXPECT_TRUE(same(at(0.25f, 0.1f), 51, 51, 178)) << "key lines below the strip, in the handles' blue";
+    EXPECT_TRUE(same(at(0.25f, 0.39f), 115, 115, 102)) << "key lines above the curve";
+}
+
+TEST_F(EditorDraw, RulerTicksFillTheirColumnsAtEveryZoom)
+{
+    // The 100 s of the show over 1000 pixels puts a tick every 10 columns; over 80 pixels the
+    // ticks lie 0.8 pixel apart and fill every column of the ruler's foot.
+    makeEditor();
+    struct Case {
+        int width;
+        int expectedRed;  // columns of the tick colour in the row under the second ticks' tops
+    };
+    for (const Case& c : {Case{1000, 99}, Case{80, 78}}) {
+        glViewport(0, 0, c.width, 500);
+        drawFrame();
+        const std::vector<std::uint8_t> row = readPixels(0, static_cast<int>(0.185f * 500), c.width, 1);
+        int red = 0;
+        for (int column = 1; column < c.width - 1; ++column) {
+            const std::uint8_t* p = &row[static_cast<std::size_t>(column) * 4];
+            red += same({p[0], p[1], p[2], p[3]}, 128, 0, 0);
+        }
+        EXPECT_NEAR(red, c.expectedRed, 1) << "width " << c.width;
+    }
+    glViewport(0, 0, 1000, 500);
+}
+
 TEST_F(EditorDraw, ButtonHitBoxIsSmallerThanItsPicture)
 {
     Sync_ButtonBar bar;
