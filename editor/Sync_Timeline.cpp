@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::uint32_t WAVEFORM_POINTS = 2000;  // most points of one waveform trace
 constexpr float SNAP_DISTANCE = 0.008f;
+// Key lines narrower than this many pixels do not split what lies under them (uncoveredSpans).
+constexpr float MIN_COVERED_PIXELS = 8;
 
 // Screen y of controller value v in the curve band.
 float curveY(float v)
@@ -198,7 +200,7 @@ void Sync_Timeline::rebuild()
     if (displayList == 0 || !glIsList(displayList))
         displayList = glGenLists(1);
     const KeyColumns columns = controller ? keyColumns() : KeyColumns{};
-    openSpans = uncoveredSpans(columns.covered);
+    openSpans = uncoveredSpans(columns.covered, MIN_COVERED_PIXELS / static_cast<float>(std::max(pixelWidth, 1)));
     glNewList(displayList, GL_COMPILE);
     recordWaveform();
     if (controller)
@@ -277,12 +279,17 @@ Sync_Timeline::KeyColumns Sync_Timeline::keyColumns() const
     return columns;
 }
 
-std::vector<std::pair<float, float>> Sync_Timeline::uncoveredSpans(const std::vector<std::pair<float, float>>& covered)
+std::vector<std::pair<float, float>> Sync_Timeline::uncoveredSpans(const std::vector<std::pair<float, float>>& covered,
+                                                                  float minWidth)
 {
-    // The spans come in x order, from keys in time order.
+    // The spans come in x order, from keys in time order. A narrow one is drawn over like the
+    // open band: splitting the band's shade and grid lines around it would cost more primitives,
+    // every frame, than the pixels it hides.
     std::vector<std::pair<float, float>> open;
     float from = 0;
     for (const auto& span : covered) {
+        if (span.second - span.first < minWidth)
+            continue;
         if (span.first > from)
             open.emplace_back(from, std::min(span.first, 1.0f));
         from = std::max(from, span.second);

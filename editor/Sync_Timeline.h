@@ -114,8 +114,9 @@ private:
         std::vector<std::pair<float, float>> covered;
     };
     KeyColumns keyColumns() const;
-    // The parts of [0, 1] outside the covered spans (in x order), in x order.
-    static std::vector<std::pair<float, float>> uncoveredSpans(const std::vector<std::pair<float, float>>& covered);
+    // The parts of [0, 1] outside the covered spans (in x order) at least `minWidth` wide, in x order.
+    static std::vector<std::pair<float, float>> uncoveredSpans(const std::vector<std::pair<float, float>>& covered,
+                                                               float minWidth);
     // Where the key lines leave the band below TIMELINE_TOP visible: a span of merged key lines
     // covers it from the bottom to the top with opaque rectangles (lines, handles, lines), so what
     // lies under them is drawn only in these x ranges, in order, within [0, 1].
